@@ -1,16 +1,27 @@
-// The built vorbex when its output fails: files past a size limit, folders in
-// the way, a full device or a closed pipe as standard output. Each run is
-// compared with a clean run of the same image: what could be written must be
-// there whole, nothing partial may stand under an output name, no temporary
-// file may be left, and every failure is named on standard error.
+// The built vorbex when its output fails or its run is cut short: files past
+// a size limit, folders in the way, a full device or a closed pipe as
+// standard output, signals, leftovers of earlier runs, too little memory.
+// Each run is compared with a clean run of the same image: what could be
+// written must be there whole, nothing partial may stand under an output
+// name, no temporary file may be left, every file left must have been named
+// on standard output, and every failure is named on standard error.
 //
 // Runs as root in CI, so faults come from limits, devices and folders, never
 // from permission bits.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <thread>
 
 #include "d88_builder.h"
 #include "sample_layouts.h"
@@ -78,6 +89,96 @@ testing::RunOptions ClosedPipe(bool ignoreSigpipe) {
     return options;
 }
 
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The test runner may have been started with some of these ignored or
+// blocked, and the child would inherit that.
+void DefaultEndingSignals() {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int sig : kEndingSignals) {
+        std::signal(sig, SIG_DFL);
+        sigaddset(&blocked, sig);
+    }
+    sigprocmask(SIG_UNBLOCK, &blocked, nullptr);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    const std::string end = testing::LineEnd();
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t next = text.find(end, at);
+        if (next == std::string::npos) {
+            ADD_FAILURE() << "unfinished line: " << text.substr(at);
+            break;
+        }
+        lines.push_back(text.substr(at, next - at));
+        at = next + end.size();
+    }
+    return lines;
+}
+
+// The first `count` lines of `text`, each with its line end.
+std::string FirstLines(const std::string& text, std::size_t count) {
+    std::string first;
+    for (const std::string& line : Lines(text)) {
+        if (count-- == 0) {
+            break;
+        }
+        first += Line(line);
+    }
+    return first;
+}
+
+// The files of a clean run that are named in `out`.
+Files NamedIn(const std::string& out, const Files& clean) {
+    Files named;
+    for (const std::string& name : Lines(out)) {
+        const auto file = clean.find(name);
+        if (file == clean.end()) {
+            ADD_FAILURE() << name << " is no file of the clean run";
+        } else {
+            named.insert(*file);
+        }
+    }
+    return named;
+}
+
+// True once the process `pid` sleeps in a write to its standard output, the
+// pipe read through `pipeEnd` having no room left for another name.
+bool BlockedOnFullPipe(int pid, int pipeEnd, int capacity) {
+    const int shortestLine =
+        static_cast<int>(std::string("ZT000").size() + testing::LineEnd().size());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int queued = 0;
+        if (ioctl(pipeEnd, FIONREAD, &queued) == 0 && capacity - queued < shortestLine) {
+            // "running", or the call's number and arguments while it sleeps.
+            std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+            long call = -1;
+            std::string fd;
+            if (in >> call >> fd && call == SYS_write && fd == "0x1") {
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+std::string ReadToEnd(int fd) {
+    std::string text;
+    char chunk[4096];
+    for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) != 0;) {
+        if (got < 0 && errno != EINTR) {
+            ADD_FAILURE() << "cannot read the pipe";
+            break;
+        }
+        text.append(chunk, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    }
+    return text;
+}
+
 class OutputFaults : public ::testing::Test {
   protected:
     Outcome Run(const Bytes& image, const fs::path& dir, const testing::RunOptions& options = {}) {
@@ -91,6 +192,10 @@ class OutputFaults : public ::testing::Test {
         EXPECT_EQ(clean.run.exitCode, 0);
         EXPECT_EQ(clean.run.err, "");
         return clean;
+    }
+    void EmptyWork() {
+        fs::remove_all(work_.path());
+        fs::create_directory(work_.path());
     }
     static void ExpectNoTemporaryFile(const Files& files) {
         for (const auto& [name, bytes] : files) {
@@ -187,30 +292,178 @@ TEST_F(OutputFaults, ClosedPipeWithSigpipeIgnoredIsReportedOnceAfterEveryFile) {
     EXPECT_EQ(run.files, clean.files);
 }
 
-TEST_F(OutputFaults, ClosedPipeEndsTheRunBySignalLeavingOnlyWholeFiles) {
-    // With the sample, standard output is first written at the end, after
-    // every file; with many files, in the middle of the run.
+TEST_F(OutputFaults, ClosedPipeEndsTheRunBySignalBeforeTheFirstFile) {
+    // Each name goes out before its file is created, so the first name, which
+    // the pipe cannot take, ends the run before anything is written.
     for (const Bytes& image : {sample_, ManyFilesImage()}) {
-        fs::remove_all(work_.path());
-        fs::create_directory(work_.path());
-        fs::remove_all(clean_.path());
-        fs::create_directory(clean_.path());
-        const Outcome clean = Clean(image);
         const Outcome run = Run(image, work_.path(), ClosedPipe(false));
         EXPECT_EQ(run.run.exitCode, 128 + SIGPIPE);
         EXPECT_EQ(run.run.err, "");
-        ExpectNoTemporaryFile(run.files);
-        for (const auto& [name, bytes] : run.files) {
-            const auto whole = clean.files.find(name);
-            EXPECT_TRUE(whole != clean.files.end() && whole->second == bytes) << name;
+        EXPECT_EQ(run.files, Files{});
+    }
+}
+
+TEST_F(OutputFaults, SignalWhileANameWaitsLeavesExactlyTheFilesNamed) {
+    // Standard output is a pipe of one page that nobody reads until the run
+    // has ended: the run stops at the name that no longer fits, with the
+    // files before it written. Then it gets the signal.
+    const Bytes image = ManyFilesImage();
+    const Outcome clean = Clean(image);
+    const fs::path path = images_.path() / "image.d88";
+    for (const int sig : kEndingSignals) {
+        SCOPED_TRACE(strsignal(sig));
+        EmptyWork();
+        int fds[2];
+        ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+        const int capacity = fcntl(fds[1], F_SETPIPE_SZ, 4096);
+        if (capacity < 0 || static_cast<std::size_t>(capacity) * 2 > clean.run.out.size()) {
+            close(fds[0]);
+            close(fds[1]);
+            GTEST_SKIP() << "no pipe small enough for the names to fill";
         }
-        if (image == sample_) {
-            EXPECT_EQ(run.files, clean.files);
-        } else {
-            EXPECT_GT(run.files.size(), 0u);
-            EXPECT_LT(run.files.size(), clean.files.size());
+        testing::RunOptions options;
+        options.beforeExec = [out = fds[1]] {
+            dup2(out, STDOUT_FILENO);
+            DefaultEndingSignals();
+        };
+        testing::StartedRun started({path.string()}, work_.path(), options);
+        close(fds[1]);
+        const bool blocked = BlockedOnFullPipe(started.pid(), fds[0], capacity);
+        kill(started.pid(), sig);
+        const testing::RunResult run = started.Wait();
+        const std::string names = ReadToEnd(fds[0]);
+        close(fds[0]);
+        ASSERT_TRUE(blocked);
+
+        EXPECT_EQ(run.exitCode, 128 + sig);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(names, clean.run.out.substr(0, names.size()));
+        const Files named = NamedIn(names, clean.files);
+        EXPECT_GT(named.size(), 0u);
+        EXPECT_LT(named.size(), clean.files.size());
+        EXPECT_EQ(testing::ListFiles(work_.path()), named);
+    }
+}
+
+TEST_F(OutputFaults, SignalOrNoMemoryMidFileRemovesItsTemporaryFile) {
+    // vorbex_write_seam strikes right after the data of the 48th file has
+    // gone into its temporary file, before the rename: 48 names are out and
+    // 47 files whole.
+    testing::RunOptions seam;
+    seam.command = {VORBEX_WRITE_SEAM_EXE};
+    const Outcome clean = Run(sample_, clean_.path(), seam);
+    ASSERT_EQ(clean.run.exitCode, 0);
+    ASSERT_GT(clean.files.size(), 48u);
+    const std::string names = FirstLines(clean.run.out, 48);
+    const Files whole = NamedIn(FirstLines(clean.run.out, 47), clean.files);
+
+    struct Fault {
+        std::string name;
+        int exitCode;
+        std::string err;
+    };
+    std::vector<Fault> faults;
+    for (const int sig : kEndingSignals) {
+        faults.push_back({std::to_string(sig), 128 + sig, ""});
+    }
+    faults.push_back({"memory", 1, Line("vorbex: out of memory")});
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        EmptyWork();
+        seam.beforeExec = [&fault] {
+            setenv("VORBEX_SEAM_WRITE", "48", 1);
+            setenv("VORBEX_SEAM_FAULT", fault.name.c_str(), 1);
+            DefaultEndingSignals();
+        };
+        const Outcome run = Run(sample_, work_.path(), seam);
+        EXPECT_EQ(run.run.exitCode, fault.exitCode);
+        EXPECT_EQ(run.run.err, fault.err);
+        EXPECT_EQ(run.run.out, names);
+        EXPECT_EQ(run.files, whole);
+    }
+}
+
+TEST_F(OutputFaults, LeftoversOfEarlierRunsAreNeitherInTheWayNorTouched) {
+    const Outcome clean = Clean(sample_);
+    // A hundred of the names earlier versions used for the first file, and
+    // names of today's form that other runs left for several files.
+    Files leftovers;
+    leftovers[".vorbex-ZT000.tmp"] = Bytes(5, 0xEE);
+    for (int i = 1; i < 100; ++i) {
+        leftovers[".vorbex-ZT000." + std::to_string(i) + ".tmp"] =
+            Bytes(1, static_cast<std::uint8_t>(i));
+    }
+    for (const std::string name : {"ZT000", "ZT001", "ZT047", "ZT089"}) {
+        for (const std::string pid : {"1", "4242", "4194304"}) {
+            leftovers[".vorbex-" + name + "." + pid + "-0123456789abcdef.tmp"] = Bytes(7, 0x77);
         }
     }
+    for (const auto& [name, bytes] : leftovers) {
+        testing::WriteBytes(work_.path() / name, bytes);
+    }
+
+    const Outcome run = Run(sample_, work_.path());
+    EXPECT_EQ(run.run.exitCode, 0);
+    EXPECT_EQ(run.run.err, "");
+    EXPECT_EQ(run.run.out, clean.run.out);
+    Files expected = clean.files;
+    expected.insert(leftovers.begin(), leftovers.end());
+    EXPECT_EQ(run.files, expected);
+}
+
+// AddressSanitizer reserves terabytes of address space at start-up, so a
+// limit on it tells nothing.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+TEST_F(OutputFaults, AddressSpaceLimitsEndInSuccessOrOneLineAboutMemory) {
+    if (kAddressSanitizer || std::getenv("VORBEX_COMMAND") != nullptr) {
+        GTEST_SKIP() << "the limit would fall on the sanitizer, valgrind or wine";
+    }
+    const Outcome clean = Clean(sample_);
+    // From a limit too small for the program to be loaded at all up to one
+    // that is enough, in quarter-MiB steps.
+    constexpr rlim_t kStep = 256 * 1024;
+    bool loaded = false;
+    int outOfMemory = 0;
+    for (rlim_t limit = kStep;; limit += kStep) {
+        SCOPED_TRACE(std::to_string(limit / 1024) + " KiB");
+        ASSERT_LT(limit, rlim_t{256} << 20) << "never enough";
+        EmptyWork();
+        testing::RunOptions options;
+        options.beforeExec = [limit] {
+            const rlimit rl{limit, limit};
+            setrlimit(RLIMIT_AS, &rl);
+        };
+        const Outcome run = Run(sample_, work_.path(), options);
+        // Below a certain limit the system cannot even load the program: the
+        // kernel kills it (SIGSEGV) or the dynamic loader gives up (127).
+        const bool notLoaded = run.run.exitCode == 127 || run.run.exitCode == 128 + SIGSEGV;
+        if (!loaded && notLoaded && run.run.out.empty() && run.files.empty()) {
+            continue;
+        }
+        loaded = true;
+        if (run.run.exitCode == 0) {
+            EXPECT_EQ(run.run.err, "");
+            EXPECT_EQ(run.run.out, clean.run.out);
+            EXPECT_EQ(run.files, clean.files);
+            break;
+        }
+        ++outOfMemory;
+        EXPECT_EQ(run.run.exitCode, 1);
+        EXPECT_EQ(run.run.err, Line("vorbex: out of memory"));
+        // Whole files only, each named; the last name may lack its file.
+        EXPECT_EQ(run.run.out, clean.run.out.substr(0, run.run.out.size()));
+        const Files named = NamedIn(run.run.out, clean.files);
+        EXPECT_TRUE(std::includes(named.begin(), named.end(), run.files.begin(), run.files.end()));
+        EXPECT_LE(named.size(), run.files.size() + 1);
+    }
+    EXPECT_GT(outOfMemory, 0) << "no limit was tight enough to matter";
 }
 
 }  // namespace
