@@ -20,6 +20,7 @@ install(TARGETS d88_reader vorbex_platform EXPORT vorbexTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT vorbex_development
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/reader/include/vorbex
+                  ${PROJECT_SOURCE_DIR}/platform/include/vorbex
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT vorbex_development
         FILES_MATCHING PATTERN "*.h")
 install(EXPORT vorbexTargets NAMESPACE vorbex:: DESTINATION ${VORBEX_CMAKE_PACKAGE_DIR}

@@ -6,17 +6,6 @@
 
 namespace vorbex {
 
-namespace {
-
-// The bytes a sector of size code n asks for, lowered to the room left. Codes
-// from 24 on do not fit an int and simply ask for all the room there is.
-std::size_t SectorRequest(std::uint8_t n, std::size_t room) {
-    const std::size_t wanted = n <= 23 ? std::size_t{128} << n : room;
-    return std::min(wanted, room);
-}
-
-}  // namespace
-
 void SortIdsBySectorNumber(std::span<SectorId> ids) {
     // An insertion sort: at most 16 entries, and it must be stable so that
     // sectors with equal numbers load in the order the image lists them.

@@ -13,11 +13,11 @@
 
 #include "console.h"
 #include "extract.h"
+#include "file.h"
 #include "image_buffer.h"
 #include "interrupts.h"
 #include "load_disk.h"
 #include "messages.h"
-#include "output.h"
 #include "vorbex/d88_reader.h"
 
 namespace {

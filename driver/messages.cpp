@@ -1,7 +1,6 @@
 #include "messages.h"
 
-#include "image_file.h"
-#include "output.h"
+#include "console_text.h"
 
 namespace vorbex {
 
@@ -28,10 +27,6 @@ std::string WriteFailureMessage(std::string_view name, std::error_code error) {
 
 std::string ReadFailureMessage(const PathChar* image, const ReadError& error) {
     const std::string what = "cannot read " + DisplayName(image);
-    if (error.inCopy) {
-        return Failure(what + ": cannot make a temporary copy in " + DisplayName(TemporaryFolder()),
-                       error.reason);
-    }
     if (error.reason == std::errc::not_enough_memory) {
         return std::string(OutOfMemoryMessage());
     }

@@ -4,7 +4,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "output.h"
+#include "file.h"
 
 namespace vorbex {
 

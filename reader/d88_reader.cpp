@@ -25,7 +25,7 @@ D88Reader::D88Reader() = default;
 D88Reader::~D88Reader() = default;
 
 ReadError D88Reader::GetReadError() const {
-    return cache ? ReadError{cache->Error(), cache->FailedInCopy()} : ReadError{};
+    return cache ? ReadError{cache->Error()} : ReadError{};
 }
 
 bool D88Reader::Open(const PathChar* path) {
@@ -158,12 +158,10 @@ int D88Reader::ReadSector(int track, int c, int h, int r, int n, std::span<std::
 }
 
 int D88Reader::ReadSectors(int track, int c, int h, int r, int n, std::span<std::uint8_t> dest) {
-    // Size codes from 24 on do not fit an int: their step is the rest of dest.
-    const int sectorLength = n >= 0 && n <= 23 ? 128 << n : -1;
     const int len = Length(dest);
     int total = 0;
     while (total < len) {
-        const int step = sectorLength >= 0 ? std::min(sectorLength, len - total) : len - total;
+        const int step = static_cast<int>(SectorRequest(n, static_cast<std::size_t>(len - total)));
         const std::span<std::uint8_t> part =
             dest.subspan(static_cast<std::size_t>(total), static_cast<std::size_t>(step));
         if (ReadSector(track, c, h, r, n, part) < step) {

@@ -51,7 +51,6 @@ class ImageCache {
 
     // The first failed read (not the end of the image); clear when none.
     std::error_code Error() const { return error_; }
-    bool FailedInCopy() const { return source_->FailedInCopy(); }
 
   private:
     static constexpr std::size_t kNone = SIZE_MAX;

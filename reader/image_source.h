@@ -7,7 +7,7 @@
 #include <memory>
 #include <span>
 
-#include "image_file.h"
+#include "file.h"
 
 namespace vorbex {
 
@@ -18,16 +18,12 @@ class ImageSource {
     // Copies the image's bytes from `offset` on into `dest`, as many as fit.
     // Fewer come only at the end of the image or on a failure.
     [[nodiscard]] virtual ReadResult ReadAt(std::uint64_t offset, std::span<std::uint8_t> dest) = 0;
-
-    // True once a read has failed in the temporary copy that a pipe or
-    // device is read through, rather than in the image.
-    virtual bool FailedInCopy() const { return false; }
 };
 
 // The image at `path`, read as its kind of file needs: a regular file or a
-// disk where the reader asks, anything else whole into an unnamed temporary
-// copy at the first read (up to `streamLimit` bytes; a longer stream fails
-// every read with file_too_large). Null when the path cannot be opened.
+// disk where the reader asks, anything else whole into memory at the first
+// read (up to `streamLimit` bytes; a longer stream fails every read with
+// file_too_large). Null when the path cannot be opened.
 std::unique_ptr<ImageSource> OpenImageFile(const PathChar* path, std::uint64_t streamLimit);
 
 }  // namespace vorbex

@@ -1,5 +1,7 @@
 #include <algorithm>
-#include <array>
+#include <cstring>
+#include <new>
+#include <vector>
 
 #include "image_source.h"
 
@@ -7,65 +9,84 @@ namespace vorbex {
 
 namespace {
 
-// An image file. A pipe, FIFO, socket or character device gives its bytes
-// once, in order, while the reader jumps about: at the first read the whole
-// stream is taken into an unnamed copy, which every read then comes from.
+// A regular file or a disk, read where the reader asks.
 class FileSource : public ImageSource {
   public:
-    FileSource(ImageFile file, std::uint64_t limit)
-        : file_(std::move(file)), limit_(limit), stream_(!file_.IsRandomAccess()) {}
+    explicit FileSource(File file) : file_(std::move(file)) {}
 
     ReadResult ReadAt(std::uint64_t offset, std::span<std::uint8_t> dest) override {
-        if (stream_ && !copied_) {
-            failure_ = TakeCopy();
-            copied_ = true;
+        return file_.ReadAt(offset, dest);
+    }
+
+  private:
+    File file_;
+};
+
+// A pipe, FIFO or character device gives its bytes once, in order, while the
+// reader jumps about: at the first read the whole stream is taken into
+// memory, and every read then comes from there. It is kept in pieces, so
+// that nothing is moved as it grows and memory is its bytes and at most one
+// piece more.
+class StreamSource : public ImageSource {
+  public:
+    StreamSource(File file, std::uint64_t limit) : file_(std::move(file)), limit_(limit) {}
+
+    ReadResult ReadAt(std::uint64_t offset, std::span<std::uint8_t> dest) override {
+        if (file_.IsOpen()) {
+            failure_ = Take();
+            file_ = File();
         }
         // A stream that could not be taken whole is not read at all: what it
         // gave is not the image.
         if (failure_) {
             return {0, failure_};
         }
-        ReadResult got = file_.ReadAt(offset, dest);
-        inCopy_ = inCopy_ || (stream_ && got.error);
-        return got;
+        std::size_t done = 0;
+        while (done < dest.size() && offset < size_) {
+            const std::size_t within = offset % kPiece;
+            const std::size_t take = static_cast<std::size_t>(
+                std::min<std::uint64_t>({dest.size() - done, kPiece - within, size_ - offset}));
+            std::memcpy(dest.data() + done, pieces_[offset / kPiece].get() + within, take);
+            done += take;
+            offset += take;
+        }
+        return {done, {}};
     }
 
-    bool FailedInCopy() const override { return inCopy_; }
-
   private:
-    std::error_code TakeCopy() {
-        std::error_code error;
-        ImageFile copy = ImageFile::CreateUnnamed(TemporaryFolder(), error);
-        inCopy_ = static_cast<bool>(error);
-        std::array<std::uint8_t, 64 * 1024> chunk;
-        for (std::uint64_t size = 0; !error;) {
-            // At the limit the stream is too long unless it ends right there;
-            // the byte that tells is not kept.
-            const auto want =
-                static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), limit_ - size));
-            const ReadResult got =
-                file_.Read(std::span(chunk).first(std::max<std::size_t>(want, 1)));
-            if (want == 0) {
+    static constexpr std::size_t kPiece = std::size_t{1} << 20;
+
+    std::error_code Take() {
+        pieces_.reserve(static_cast<std::size_t>(limit_ / kPiece + 1));
+        for (;;) {
+            const std::uint64_t room = limit_ - size_;
+            if (room == 0) {
+                // At the limit the stream is too long unless it ends right
+                // there; the byte that tells is not kept.
+                std::uint8_t next = 0;
+                const ReadResult got = file_.Read(std::span(&next, 1));
                 return got.error       ? got.error
                        : got.count > 0 ? std::make_error_code(std::errc::file_too_large)
                                        : std::error_code();
             }
-            error = copy.Append(std::span(chunk).first(got.count));
-            inCopy_ = static_cast<bool>(error);
-            size += got.count;
-            if (!error && (got.error || got.count < want)) {
-                file_ = std::move(copy);
+            std::unique_ptr<std::uint8_t[]> piece(new (std::nothrow) std::uint8_t[kPiece]);
+            if (!piece) {
+                return std::make_error_code(std::errc::not_enough_memory);
+            }
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, room));
+            const ReadResult got = file_.Read(std::span(piece.get(), want));
+            pieces_.push_back(std::move(piece));
+            size_ += got.count;
+            if (got.error || got.count < want) {
                 return got.error;
             }
         }
-        return error;
     }
 
-    ImageFile file_;  // the image, or once taken, its copy
+    File file_;  // open until the stream is taken
     std::uint64_t limit_;
-    bool stream_;
-    bool copied_ = false;
-    bool inCopy_ = false;
+    std::vector<std::unique_ptr<std::uint8_t[]>> pieces_;
+    std::uint64_t size_ = 0;
     std::error_code failure_;
 };
 
@@ -73,8 +94,14 @@ class FileSource : public ImageSource {
 
 std::unique_ptr<ImageSource> OpenImageFile(const PathChar* path, std::uint64_t streamLimit) {
     std::error_code error;
-    ImageFile file = ImageFile::Open(path, error);
-    return error ? nullptr : std::make_unique<FileSource>(std::move(file), streamLimit);
+    File file = File::Open(path, error);
+    if (error) {
+        return nullptr;
+    }
+    if (file.IsRandomAccess()) {
+        return std::make_unique<FileSource>(std::move(file));
+    }
+    return std::make_unique<StreamSource>(std::move(file), streamLimit);
 }
 
 }  // namespace vorbex

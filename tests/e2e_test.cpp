@@ -322,43 +322,6 @@ TEST_F(Sources, EndlessDeviceEndsWithAMessage) {
     EXPECT_TRUE(testing::ListFiles(other_.path()).empty());
 }
 
-// A pipe is read through a temporary copy in $TMPDIR. When the copy cannot be
-// made, the message says so and where; nothing is written.
-TEST_F(Sources, FailedCopyOfAPipeNamesItsFolder) {
-    const std::string missing = (images_.path() / "missing").string();
-    RunResult run = RunOnPipe(other_.path(), [&] { setenv("TMPDIR", missing.c_str(), 1); });
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, Lines({"vorbex: cannot read /dev/stdin: cannot make a temporary copy in " +
-                              missing + ": No such file or directory"}));
-    // Past a file-size limit, whose signal would end the run unless ignored.
-    const std::string folder = images_.path().string();
-    run = RunOnPipe(other_.path(), [&] {
-        setenv("TMPDIR", folder.c_str(), 1);
-        const rlimit limit{1 << 20, 1 << 20};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        std::signal(SIGXFSZ, SIG_DFL);
-    });
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, Lines({"vorbex: cannot read /dev/stdin: cannot make a temporary copy in " +
-                              folder + ": File too large"}));
-    EXPECT_TRUE(testing::ListFiles(other_.path()).empty());
-}
-
-// Where the system has no unnamed files, the copy gets a name that is removed
-// at once: vorbex_write_seam makes it so, and raises SIGTERM in between.
-TEST_F(Sources, SignalWhileAPipeIsCopiedLeavesNoCopy) {
-    const testing::TempDir copies;
-    const RunResult run = RunOnPipe(other_.path(),
-                                    [&] {
-                                        setenv("TMPDIR", copies.path().c_str(), 1);
-                                        setenv("VORBEX_SEAM_FAULT", "tmpfile", 1);
-                                    },
-                                    {VORBEX_WRITE_SEAM_EXE});
-    EXPECT_EQ(run.exitCode, 128 + SIGTERM);
-    EXPECT_TRUE(testing::ListFiles(copies.path()).empty());
-    EXPECT_TRUE(testing::ListFiles(other_.path()).empty());
-}
-
 // Reads of the image fail with EIO from the n-th on, for every n up to past
 // the last read: a run either gives every file, or ends with exit code 1 and
 // the reason, having written either nothing or exactly the first disk's

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "output.h"
+#include "console_text.h"
 
 namespace vorbex {
 

@@ -1,10 +1,9 @@
 #include "output_file.h"
 
-#include <cerrno>
 #include <chrono>
 
+#include "file.h"
 #include "interrupts.h"
-#include "output.h"
 
 namespace vorbex {
 
@@ -14,25 +13,6 @@ namespace {
 // a chance of about one in 2^64 each, so running out means something other
 // than leftovers is wrong.
 constexpr int kMaxAttempts = 100;
-
-std::error_code Errno(int error) {
-    return {error, std::generic_category()};
-}
-
-// Writes everything or returns the errno of the failure.
-int WriteAll(int fd, std::span<const std::uint8_t> data) {
-    while (!data.empty()) {
-        const long done = WriteSome(fd, data.data(), data.size());
-        if (done < 0 && errno == EINTR) {
-            continue;
-        }
-        if (done <= 0) {
-            return done < 0 ? errno : EIO;
-        }
-        data = data.subspan(static_cast<std::size_t>(done));
-    }
-    return 0;
-}
 
 // SplitMix64's finaliser: spreads every bit of `x` over the whole result.
 std::uint64_t Mix(std::uint64_t x) {
@@ -73,31 +53,26 @@ std::error_code WriteFileWhole(const std::string& name, std::span<const std::uin
     // or removed, so that a signal at any point in between removes it. A name
     // that is taken is passed over: whatever holds it is not this run's.
     std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < kMaxAttempts && fd < 0; ++attempt) {
+    File file;
+    std::error_code error = std::make_error_code(std::errc::file_exists);
+    for (int attempt = 0; attempt < kMaxAttempts && error == std::errc::file_exists; ++attempt) {
         temp = TemporaryName(name, attempt);
         if (!MarkForRemoval(temp.c_str())) {
-            return Errno(ENAMETOOLONG);
+            return std::make_error_code(std::errc::filename_too_long);
         }
-        fd = CreateExclusive(temp.c_str());
-        if (fd < 0) {
-            const int error = errno;
+        file = File::CreateNew(temp.c_str(), error);
+        if (error) {
             ClearRemovalMark();
-            if (error != EEXIST) {
-                return Errno(error);
-            }
         }
     }
-    if (fd < 0) {
-        return Errno(EEXIST);
+    if (error) {
+        return error;
     }
-    int error = WriteAll(fd, data);
+    error = file.Append(data);
     // A failed close can mean the data never reached the disk (NFS, quotas):
     // such a file cannot be trusted.
-    if (CloseFile(fd) != 0 && error == 0) {
-        error = errno;
-    }
-    const std::error_code failure = error != 0 ? Errno(error) : RenameOnto(temp, name);
+    const std::error_code closed = file.Close();
+    const std::error_code failure = error ? error : closed ? closed : RenameOnto(temp, name);
     if (failure) {
         RemoveMarkedFile();
     } else {

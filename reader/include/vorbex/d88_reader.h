@@ -13,20 +13,17 @@
 #define VORBEX_D88_READER_H
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <span>
 #include <system_error>
+
+#include "vorbex/path.h"
 
 namespace vorbex {
 
 class ImageCache;
 class ImageSource;
 class TrackMemo;
-
-// A path in the system's own form: bytes on POSIX, UTF-16 on Windows, never
-// the ANSI code page, where a name that does not fit would be changed.
-using PathChar = std::filesystem::path::value_type;
 
 // A sector ID as it stands in a sector header: C, H, R, N, one byte each.
 struct SectorId {
@@ -36,14 +33,17 @@ struct SectorId {
     std::uint8_t n;
 };
 
+// The bytes a sector of size code `n` asks for: 128 << n, lowered to `room`.
+// Codes from 24 on do not fit an int and ask for all the room there is.
+constexpr std::size_t SectorRequest(int n, std::size_t room) {
+    return n >= 0 && n <= 23 && (std::size_t{128} << n) < room ? std::size_t{128} << n : room;
+}
+
 // A failed read of the open image.
 struct ReadError {
     // The system's reason, or file_too_large for a pipe or device that goes
     // on past D88Reader::kStreamLimit. Clear while no read has failed.
     std::error_code reason;
-    // True when the failure struck the temporary copy that a pipe or device
-    // is read through, not the image itself.
-    bool inCopy = false;
 
     explicit operator bool() const { return static_cast<bool>(reason); }
 };
@@ -53,8 +53,8 @@ class D88Reader {
     static constexpr int kMaxDisks = 64;
     static constexpr int kTrackCount = 164;
     static constexpr int kDiskNameSize = 17;
-    // A pipe, FIFO or character device is read whole, at the first read, into
-    // an unnamed temporary file in $TMPDIR (or /tmp), up to this many bytes.
+    // A pipe, FIFO or character device is read whole into memory, at the
+    // first read, up to this many bytes.
     static constexpr std::uint64_t kStreamLimit = std::uint64_t{256} << 20;
 
     D88Reader();

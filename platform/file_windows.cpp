@@ -1,8 +1,11 @@
+#include <io.h>
+#include <process.h>
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
 
-#include "image_file.h"
+#include "file.h"
 
 namespace vorbex {
 
@@ -68,14 +71,13 @@ ReadResult Repeat(std::size_t size, Transfer transfer) {
 
 }  // namespace
 
-void ImageFile::Close() {
-    if (handle_ != -1) {
-        CloseHandle(Handle(handle_));
-    }
+std::error_code File::Close() {
+    const std::intptr_t handle = std::exchange(handle_, -1);
+    return handle == -1 || CloseHandle(Handle(handle)) ? std::error_code() : LastError();
 }
 
-ImageFile ImageFile::Open(const PathChar* path, std::error_code& error) {
-    ImageFile file;
+File File::Open(const PathChar* path, std::error_code& error) {
+    File file;
     if (path == nullptr || *path == L'\0') {
         error = std::make_error_code(std::errc::no_such_file_or_directory);
         return file;
@@ -93,26 +95,24 @@ ImageFile ImageFile::Open(const PathChar* path, std::error_code& error) {
     return file;
 }
 
-// The system deletes the file when its last handle goes, however the process
-// ends; the process id and the time keep its name apart from others'. The
-// folder ends in a backslash.
-ImageFile ImageFile::CreateUnnamed(const PathString& folder, std::error_code& error) {
-    ImageFile file;
-    const std::wstring name =
-        LongPath(folder + L"vorbex-copy-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                 std::to_wstring(GetTickCount64()) + L".tmp");
-    HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+// The output files have names of the tool's own, all ASCII. The writer
+// passes over a name that is taken, whichever way the system says so.
+File File::CreateNew(const char* path, std::error_code& error) {
+    File file;
+    HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        error = LastError();
+        const DWORD failure = GetLastError();
+        error = failure == ERROR_FILE_EXISTS || failure == ERROR_ALREADY_EXISTS
+                    ? std::make_error_code(std::errc::file_exists)
+                    : std::error_code(static_cast<int>(failure), std::system_category());
         return file;
     }
     file.handle_ = reinterpret_cast<std::intptr_t>(handle);
-    file.randomAccess_ = true;
     return file;
 }
 
-ReadResult ImageFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> dest) {
+ReadResult File::ReadAt(std::uint64_t offset, std::span<std::uint8_t> dest) {
     return Repeat(dest.size(), [&](std::size_t done, DWORD chunk, DWORD* got) {
         OVERLAPPED at{};
         at.Offset = static_cast<DWORD>(offset + done);
@@ -121,13 +121,13 @@ ReadResult ImageFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> dest)
     });
 }
 
-ReadResult ImageFile::Read(std::span<std::uint8_t> dest) {
+ReadResult File::Read(std::span<std::uint8_t> dest) {
     return Repeat(dest.size(), [&](std::size_t done, DWORD chunk, DWORD* got) {
         return ReadFile(Handle(handle_), dest.data() + done, chunk, got, nullptr);
     });
 }
 
-std::error_code ImageFile::Append(std::span<const std::uint8_t> data) {
+std::error_code File::Append(std::span<const std::uint8_t> data) {
     const ReadResult wrote = Repeat(data.size(), [&](std::size_t done, DWORD chunk, DWORD* moved) {
         return WriteFile(Handle(handle_), data.data() + done, chunk, moved, nullptr);
     });
@@ -135,10 +135,24 @@ std::error_code ImageFile::Append(std::span<const std::uint8_t> data) {
                                                      : wrote.error;
 }
 
-PathString TemporaryFolder() {
-    wchar_t folder[MAX_PATH + 1];
-    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
-    return length > 0 && length <= MAX_PATH ? folder : L".\\";
+void RemoveFileNow(const char* path) {
+    _unlink(path);
+}
+
+// The C library's rename does not replace an existing file on Windows.
+std::error_code RenameOnto(const std::string& from, const std::string& to) {
+    std::error_code failure;
+    std::filesystem::rename(from, to, failure);
+    return failure;
+}
+
+long ProcessId() {
+    return _getpid();
+}
+
+void KeepStandardDescriptors() {
+    // Windows gives a new file a handle of its own, never a standard one the
+    // caller left unset, so there is nothing to fill.
 }
 
 }  // namespace vorbex

@@ -1,13 +1,11 @@
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <string>
+#include <cstdio>
 
-#include "image_file.h"
+#include "file.h"
 
 namespace vorbex {
 
@@ -39,14 +37,13 @@ ReadResult Repeat(std::size_t size, Transfer transfer) {
 
 }  // namespace
 
-void ImageFile::Close() {
-    if (handle_ >= 0) {
-        close(static_cast<int>(handle_));
-    }
+std::error_code File::Close() {
+    const int fd = static_cast<int>(std::exchange(handle_, -1));
+    return fd < 0 || close(fd) == 0 ? std::error_code() : LastError();
 }
 
-ImageFile ImageFile::Open(const PathChar* path, std::error_code& error) {
-    ImageFile file;
+File File::Open(const PathChar* path, std::error_code& error) {
+    File file;
     // Opening a FIFO waits for its writer, and a signal may cut the wait. An
     // empty path names no file.
     errno = ENOENT;
@@ -56,59 +53,38 @@ ImageFile ImageFile::Open(const PathChar* path, std::error_code& error) {
     struct stat status {};
     if (file.handle_ < 0 || fstat(static_cast<int>(file.handle_), &status) != 0) {
         error = LastError();
-        return ImageFile();
+        return File();
     }
     if (S_ISDIR(status.st_mode)) {
         error = std::make_error_code(std::errc::is_a_directory);
-        return ImageFile();
+        return File();
     }
     file.randomAccess_ = S_ISREG(status.st_mode) || S_ISBLK(status.st_mode);
     return file;
 }
 
-ImageFile ImageFile::CreateUnnamed(const PathString& folder, std::error_code& error) {
-    ImageFile file;
-    file.randomAccess_ = true;
-#ifdef O_TMPFILE
-    file.handle_ = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    // EOPNOTSUPP: the file system cannot; EISDIR: the kernel does not know
-    // O_TMPFILE.
-    if (file.handle_ >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) {
-        error = file.handle_ < 0 ? LastError() : std::error_code();
-        return file;
-    }
-#endif
-    // A named file, removed at once; the signals that could end the process
-    // in between wait until the name is gone.
-    std::string name = folder + "/vorbex-copy-XXXXXX";
-    sigset_t all;
-    sigset_t previous;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &previous);
-    file.handle_ = mkostemp(name.data(), O_CLOEXEC);
-    if (file.handle_ < 0 || unlink(name.c_str()) != 0) {
-        error = LastError();
-        file = ImageFile();
-    }
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
+File File::CreateNew(const char* path, std::error_code& error) {
+    File file;
+    file.handle_ = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    error = file.handle_ < 0 ? LastError() : std::error_code();
     return file;
 }
 
 // An offset past off_t turns negative, which pread refuses.
-ReadResult ImageFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> dest) {
+ReadResult File::ReadAt(std::uint64_t offset, std::span<std::uint8_t> dest) {
     return Repeat(dest.size(), [&](std::size_t done) {
         return pread(static_cast<int>(handle_), dest.data() + done, dest.size() - done,
                      static_cast<off_t>(offset + done));
     });
 }
 
-ReadResult ImageFile::Read(std::span<std::uint8_t> dest) {
+ReadResult File::Read(std::span<std::uint8_t> dest) {
     return Repeat(dest.size(), [&](std::size_t done) {
         return read(static_cast<int>(handle_), dest.data() + done, dest.size() - done);
     });
 }
 
-std::error_code ImageFile::Append(std::span<const std::uint8_t> data) {
+std::error_code File::Append(std::span<const std::uint8_t> data) {
     const ReadResult wrote = Repeat(data.size(), [&](std::size_t done) {
         return write(static_cast<int>(handle_), data.data() + done, data.size() - done);
     });
@@ -116,9 +92,30 @@ std::error_code ImageFile::Append(std::span<const std::uint8_t> data) {
                                                      : wrote.error;
 }
 
-PathString TemporaryFolder() {
-    const char* folder = std::getenv("TMPDIR");
-    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+void RemoveFileNow(const char* path) {
+    unlink(path);
+}
+
+std::error_code RenameOnto(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0 ? std::error_code() : LastError();
+}
+
+long ProcessId() {
+    return static_cast<long>(getpid());
+}
+
+void KeepStandardDescriptors() {
+    // open() takes the lowest free descriptor, so each closed one is filled
+    // in turn. Read-only, so that a write to standard output or error still
+    // fails with EBADF, as it would have on the closed descriptor.
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            const int null = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+            if (null >= 0 && null != fd) {
+                close(null);
+            }
+        }
+    }
 }
 
 }  // namespace vorbex

@@ -1,13 +1,9 @@
-#include <fcntl.h>
 #include <io.h>
-#include <process.h>
-#include <sys/stat.h>
 #include <windows.h>
 
 #include <cstdio>
-#include <filesystem>
 
-#include "output.h"
+#include "console_text.h"
 
 namespace vorbex {
 
@@ -32,38 +28,6 @@ std::string Utf8(std::wstring_view wide) {
 }
 
 }  // namespace
-
-int CreateExclusive(const char* path) {
-    return _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-}
-
-long WriteSome(int fd, const std::uint8_t* data, std::size_t size) {
-    return _write(fd, data, size > 0x40000000u ? 0x40000000u : static_cast<unsigned>(size));
-}
-
-int CloseFile(int fd) {
-    return _close(fd);
-}
-
-void RemoveFileNow(const char* path) {
-    _unlink(path);
-}
-
-// The C library's rename does not replace an existing file on Windows.
-std::error_code RenameOnto(const std::string& from, const std::string& to) {
-    std::error_code failure;
-    std::filesystem::rename(from, to, failure);
-    return failure;
-}
-
-long ProcessId() {
-    return _getpid();
-}
-
-void KeepStandardDescriptors() {
-    // Windows gives a new file a handle of its own, never a standard one the
-    // caller left unset, so there is nothing to fill.
-}
 
 bool StdoutIsTerminal() {
     return _isatty(_fileno(stdout)) != 0;
