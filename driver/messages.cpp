@@ -26,15 +26,19 @@ std::string WriteFailureMessage(std::string_view name, std::error_code error) {
 }
 
 std::string ReadFailureMessage(const PathChar* image, const ReadError& error) {
-    const std::string what = "cannot read " + DisplayName(image);
     if (error.reason == std::errc::not_enough_memory) {
         return std::string(OutOfMemoryMessage());
     }
+    return "vorbex: cannot read " + DisplayName(image) + ": " + ReadFailureReason(error) + "\n";
+}
+
+std::string ReadFailureReason(const ReadError& error) {
     if (error.reason == std::errc::file_too_large) {
-        return "vorbex: " + what + ": a pipe or device is read only up to its first " +
-               std::to_string(D88Reader::kStreamLimit >> 20) + " MiB\n";
+        return "a pipe or device is read only up to its first " +
+               std::to_string(D88Reader::kStreamLimit >> 20) + " MiB";
     }
-    return Failure(what, error.reason);
+    return error.reason == std::errc::not_enough_memory ? "out of memory"
+                                                        : ReasonText(error.reason);
 }
 
 std::string StdoutFailureMessage(std::error_code error) {

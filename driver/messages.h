@@ -21,10 +21,12 @@ std::string OpenFailureMessage();
 // "vorbex: cannot write NAME: REASON".
 std::string WriteFailureMessage(std::string_view name, std::error_code error);
 
-// "vorbex: cannot read IMAGE: REASON", where a failure to copy a pipe or
-// device names the folder of the copy; "vorbex: out of memory" when that was
-// the reason.
+// "vorbex: cannot read IMAGE: REASON"; "vorbex: out of memory" when that
+// was the reason.
 std::string ReadFailureMessage(const PathChar* image, const ReadError& error);
+
+// The REASON of that message: the system's, or what the limit on a stream is.
+std::string ReadFailureReason(const ReadError& error);
 
 // "vorbex: cannot write standard output: REASON".
 std::string StdoutFailureMessage(std::error_code error);

@@ -1,5 +1,7 @@
 #include "embedded_files.h"
 
+#include <algorithm>
+
 namespace vorbex {
 
 namespace {
@@ -31,15 +33,22 @@ bool PassesSignature(std::span<const std::uint8_t, kSignatureSize> header) {
     return true;
 }
 
-std::vector<EmbeddedFile> FindEmbeddedFiles(std::span<const std::uint8_t> buffer) {
+std::vector<EmbeddedFile> FindEmbeddedFiles(std::span<const std::uint8_t> buffer,
+                                            std::vector<NearMiss>* misses) {
     std::vector<EmbeddedFile> files;
     const std::size_t blockCount = buffer.size() / kBlockSize;
     const auto block = [&](std::size_t b) {
         return Block(buffer.subspan(b * kBlockSize, kBlockSize));
     };
-    for (std::size_t b = 0; b + kTrailingNonStartBlocks < blockCount; ++b) {
+    // The last blocks are looked at only for the near misses.
+    const std::size_t starts = blockCount - std::min(blockCount, kTrailingNonStartBlocks);
+    for (std::size_t b = 0; b < (misses != nullptr ? blockCount : starts); ++b) {
         const auto header = block(b).first<kSignatureSize>();
         if (!PassesSignature(header)) {
+            continue;
+        }
+        if (b >= starts) {
+            misses->push_back({b, NearMiss::kNotAStart});
             continue;
         }
         // The end search starts w5 / 1024 blocks on and may not leave the
@@ -50,6 +59,8 @@ std::vector<EmbeddedFile> FindEmbeddedFiles(std::span<const std::uint8_t> buffer
         }
         if (k < kMaxFileBlocks && b + k < blockCount) {
             files.push_back({b * kBlockSize, (k + 1) * kBlockSize});
+        } else if (misses != nullptr) {
+            misses->push_back({b, k < kMaxFileBlocks ? NearMiss::kPastBuffer : NearMiss::kNoEnd});
         }
     }
     return files;

@@ -23,6 +23,14 @@ struct EmbeddedFile {
     std::size_t length;  // whole blocks, 1024 to 12288 bytes
 };
 
+// A block whose header passes the test but that starts no file.
+struct NearMiss {
+    enum Kind { kNoEnd, kPastBuffer, kNotAStart };
+    std::size_t block;
+    Kind kind;  // no end within twelve blocks; the end search would leave the
+                // buffer; one of the last eight blocks, which never start one
+};
+
 // True when the six words of `header` rise strictly and the first is a
 // multiple of 16 below 4096.
 [[nodiscard]] bool PassesSignature(std::span<const std::uint8_t, kSignatureSize> header);
@@ -31,8 +39,10 @@ struct EmbeddedFile {
 // run up to the ninth block from the end of the buffer. The blocks of a file
 // found are scanned too, so files may overlap. A candidate whose end search
 // would have to look past the end of the buffer is dropped: only bytes that
-// are in the buffer are ever reported.
-[[nodiscard]] std::vector<EmbeddedFile> FindEmbeddedFiles(std::span<const std::uint8_t> buffer);
+// are in the buffer are ever reported. With `misses`, each block that passes
+// the test but starts no file is added there.
+[[nodiscard]] std::vector<EmbeddedFile> FindEmbeddedFiles(std::span<const std::uint8_t> buffer,
+                                                          std::vector<NearMiss>* misses = nullptr);
 
 }  // namespace vorbex
 

@@ -1,9 +1,10 @@
-// What the console lines ask of the operating system: whether standard
-// output is a terminal, standard error as a Windows console shows it, and
-// paths and reasons as UTF-8 text for the messages.
+// What the console lines ask of the operating system: whether a standard
+// stream is a terminal, text as a Windows console shows it, and paths and
+// reasons as UTF-8 text for the messages.
 #ifndef VORBEX_PLATFORM_CONSOLE_TEXT_H
 #define VORBEX_PLATFORM_CONSOLE_TEXT_H
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -12,11 +13,11 @@
 
 namespace vorbex {
 
-bool StdoutIsTerminal();
+bool IsTerminal(std::FILE* stream);
 
-// Writes `text`, UTF-8, to standard error: as it is, or as the characters it
-// stands for where standard error is a Windows console.
-void WriteErrorText(std::string_view text);
+// Writes `text`, UTF-8, to standard output or error: as it is, or as the
+// characters it stands for where the stream is a Windows console.
+void WriteText(std::FILE* stream, std::string_view text);
 
 // `path` as UTF-8 text for a message (on POSIX, its bytes as they are).
 std::string DisplayName(const PathString& path);

@@ -6,12 +6,12 @@
 
 namespace vorbex {
 
-bool StdoutIsTerminal() {
-    return isatty(STDOUT_FILENO) != 0;
+bool IsTerminal(std::FILE* stream) {
+    return isatty(fileno(stream)) != 0;
 }
 
-void WriteErrorText(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stderr);
+void WriteText(std::FILE* stream, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
 }
 
 std::string DisplayName(const PathString& path) {

@@ -29,19 +29,19 @@ std::string Utf8(std::wstring_view wide) {
 
 }  // namespace
 
-bool StdoutIsTerminal() {
-    return _isatty(_fileno(stdout)) != 0;
+bool IsTerminal(std::FILE* stream) {
+    return _isatty(_fileno(stream)) != 0;
 }
 
-void WriteErrorText(std::string_view text) {
-    HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
+void WriteText(std::FILE* stream, std::string_view text) {
+    HANDLE console = GetStdHandle(stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
     DWORD mode = 0;
     if (!GetConsoleMode(console, &mode)) {
-        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fwrite(text.data(), 1, text.size(), stream);
         return;
     }
     const std::wstring wide = Widen(text, CP_UTF8);
-    std::fflush(stderr);
+    std::fflush(stream);
     DWORD written = 0;
     WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
 }

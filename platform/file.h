@@ -50,6 +50,9 @@ class File {
     [[nodiscard]] ReadResult ReadAt(std::uint64_t offset, std::span<std::uint8_t> dest);
     [[nodiscard]] ReadResult Read(std::span<std::uint8_t> dest);
 
+    // The length of a random-access file; 0 when it cannot be told.
+    [[nodiscard]] std::uint64_t Size() const;
+
     // Writes all of `data` after what was written before.
     [[nodiscard]] std::error_code Append(std::span<const std::uint8_t> data);
 

@@ -84,6 +84,12 @@ ReadResult File::Read(std::span<std::uint8_t> dest) {
     });
 }
 
+// A disk's stat shows no size; its end does.
+std::uint64_t File::Size() const {
+    const off_t end = lseek(static_cast<int>(handle_), 0, SEEK_END);
+    return end < 0 ? 0 : static_cast<std::uint64_t>(end);
+}
+
 std::error_code File::Append(std::span<const std::uint8_t> data) {
     const ReadResult wrote = Repeat(data.size(), [&](std::size_t done) {
         return write(static_cast<int>(handle_), data.data() + done, data.size() - done);

@@ -127,6 +127,11 @@ ReadResult File::Read(std::span<std::uint8_t> dest) {
     });
 }
 
+std::uint64_t File::Size() const {
+    LARGE_INTEGER size{};
+    return GetFileSizeEx(Handle(handle_), &size) ? static_cast<std::uint64_t>(size.QuadPart) : 0;
+}
+
 std::error_code File::Append(std::span<const std::uint8_t> data) {
     const ReadResult wrote = Repeat(data.size(), [&](std::size_t done, DWORD chunk, DWORD* moved) {
         return WriteFile(Handle(handle_), data.data() + done, chunk, moved, nullptr);

@@ -28,6 +28,10 @@ ReadError D88Reader::GetReadError() const {
     return cache ? ReadError{cache->Error()} : ReadError{};
 }
 
+std::uint64_t D88Reader::GetImageSize() {
+    return cache ? cache->Size() : 0;
+}
+
 bool D88Reader::Open(const PathChar* path) {
     if (path != nullptr) {
         return OpenSource(OpenImageFile(path, kStreamLimit), ImageCache::kRingPages);
@@ -39,12 +43,19 @@ bool D88Reader::Open(const PathChar* path) {
 }
 
 bool D88Reader::OpenSource(std::unique_ptr<ImageSource> source, std::size_t ringPages) {
-    cache.reset();
     if (!source) {
+        cache.reset();
         return false;
     }
-    cache = std::make_unique<ImageCache>(std::move(source), ringPages);
-    trackMemo = std::make_unique<TrackMemo>();
+    // An image opened after another takes over its memory: a whole archive
+    // is read with one reader, and fresh memory costs more than the reading.
+    if (cache && cache->Pages() == ringPages) {
+        cache->Reopen(std::move(source));
+        trackMemo->Clear();
+    } else {
+        cache = std::make_unique<ImageCache>(std::move(source), ringPages);
+        trackMemo = std::make_unique<TrackMemo>();
+    }
     std::int64_t offset = 0;
     std::uint8_t header[d88::kDiskHeaderSize];
     for (diskCount = 0; diskCount < kMaxDisks; ++diskCount) {
@@ -69,6 +80,7 @@ bool D88Reader::SelectDisk(int index) {
     }
     diskOffset = -1;
     mediaType = -1;
+    writeProtect = -1;
     diskSize = 0;
     std::memset(diskName, 0, sizeof diskName);
     if (index < 0 || index >= diskCount) {
@@ -85,6 +97,7 @@ bool D88Reader::SelectDisk(int index) {
             static_cast<std::int32_t>(d88::Le32(header + d88::kTrackTableOffset + 4 * t));
     }
     mediaType = header[d88::kMediaTypeOffset];
+    writeProtect = header[d88::kWriteProtectOffset];
     diskSize = static_cast<std::int32_t>(d88::Le32(header + d88::kDiskSizeOffset));
     // Of the 17-byte name field only the first 16 bytes are kept, up to the
     // first NUL; the last byte of diskName stays NUL.
@@ -107,26 +120,39 @@ std::int64_t D88Reader::TrackPosition(int track) const {
     return static_cast<std::int64_t>(diskOffset) + offset;
 }
 
-int D88Reader::ReadTrackIds(int track, std::span<SectorId> ids) {
+template <typename Store>
+int D88Reader::WalkTrack(int track, std::size_t room, Store store) {
     const std::int64_t start = TrackPosition(track);
     if (start < 0) {
         return 0;
     }
     TrackMemo::Walk walk(*trackMemo, *cache, start);
     std::size_t stored = 0;
-    // A sector count of 0 does not end the listing; only the room in `ids`
-    // or the end of the file does.
-    for (int i = 0; stored < ids.size(); ++i) {
-        const TrackMemo::Header* header = walk.Next();
+    // A sector count of 0 does not end the listing; only the room or the end
+    // of the file does.
+    for (int i = 0; stored < room; ++i) {
+        const SectorHeader* header = walk.Next();
         if (header == nullptr) {
             break;
         }
-        ids[stored++] = header->id;
+        store(stored++, *header);
         if (i == header->sectorCount - 1) {
             break;
         }
     }
-    return static_cast<int>(stored * sizeof(SectorId));
+    return static_cast<int>(stored);
+}
+
+int D88Reader::ReadTrackIds(int track, std::span<SectorId> ids) {
+    return WalkTrack(track, ids.size(), [&](std::size_t i, const SectorHeader& header) {
+               ids[i] = header.id;
+           }) *
+           static_cast<int>(sizeof(SectorId));
+}
+
+int D88Reader::ReadTrackHeaders(int track, std::span<SectorHeader> headers) {
+    return WalkTrack(track, headers.size(),
+                     [&](std::size_t i, const SectorHeader& header) { headers[i] = header; });
 }
 
 int D88Reader::ReadSector(int track, int c, int h, int r, int n, std::span<std::uint8_t> dest) {
@@ -136,7 +162,7 @@ int D88Reader::ReadSector(int track, int c, int h, int r, int n, std::span<std::
     }
     TrackMemo::Walk walk(*trackMemo, *cache, start);
     for (int i = 0;; ++i) {
-        const TrackMemo::Header* header = walk.Next();
+        const SectorHeader* header = walk.Next();
         if (header == nullptr || header->sectorCount == 0) {
             return 0;
         }
@@ -149,6 +175,7 @@ int D88Reader::ReadSector(int track, int c, int h, int r, int n, std::span<std::
             // later sectors keep their place; it reads as zeros.
             const std::size_t got = walk.Data(data);
             std::fill(data.begin() + static_cast<std::ptrdiff_t>(got), data.end(), std::uint8_t{0});
+            lastSectorOffset = header->dataOffset;
             return count;
         }
         if (i == header->sectorCount - 1) {

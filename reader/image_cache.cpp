@@ -10,23 +10,35 @@ constexpr std::uint64_t kNoPage = UINT64_MAX;
 // The page map has room for every page of 64 MiB: pages that far apart share
 // an entry, and of two such pages in the ring only the later is found.
 constexpr std::size_t kMapSize = std::size_t{1} << 14;
-// A fetch reads 64 KiB at first and up to 1 MiB (at most half the ring, so
-// that it never pushes out what the ring took just before).
+// A fetch reads 64 KiB at first, and twice as much each time a read carries
+// on where the last one ended, up to a quarter of the ring (512 KiB), so that
+// it never pushes out what the ring took just before.
 constexpr std::size_t kFirstRun = 16;
 constexpr std::size_t kLongestRun = 256;
 
 }  // namespace
 
 ImageCache::ImageCache(std::unique_ptr<ImageSource> source, std::size_t ringPages)
-    : source_(std::move(source)),
-      pages_(std::clamp<std::size_t>(ringPages, 1, UINT16_MAX)),
+    : pages_(std::clamp<std::size_t>(ringPages, 1, UINT16_MAX)),
       ring_(pages_ * kPageSize),
-      slotPage_(pages_, kNoPage),
-      pageSlot_(kMapSize, 0),
-      readAhead_(kFirstRun) {
-    if (ring_.data() == nullptr) {
-        error_ = std::make_error_code(std::errc::not_enough_memory);
-    }
+      slotPage_(pages_),
+      pageSlot_(kMapSize, 0) {
+    Reopen(std::move(source));
+}
+
+void ImageCache::Reopen(std::unique_ptr<ImageSource> source) {
+    source_ = std::move(source);
+    std::fill(slotPage_.begin(), slotPage_.end(), kNoPage);
+    head_ = 0;
+    nextPage_ = 0;
+    readAhead_ = kFirstRun;
+    lastPage_ = kNoPage;
+    lastData_ = nullptr;
+    lastLength_ = 0;
+    failedPage_ = kNoPage;
+    end_ = kNoPage;
+    error_ = ring_.data() == nullptr ? std::make_error_code(std::errc::not_enough_memory)
+                                     : std::error_code();
 }
 
 std::size_t ImageCache::Find(std::uint64_t page) const {

@@ -32,6 +32,11 @@ class ImageCache {
     // cannot be had, every read fails with not_enough_memory.
     ImageCache(std::unique_ptr<ImageSource> source, std::size_t ringPages);
 
+    // Drops everything of the image read so far and reads `source` instead,
+    // in the same memory.
+    void Reopen(std::unique_ptr<ImageSource> source);
+    std::size_t Pages() const { return pages_; }
+
     // Copies the bytes from image position `pos` on into `dest`; returns
     // how many: fewer at the end of the image or on a failure.
     std::size_t ReadAt(std::int64_t pos, std::span<std::uint8_t> dest) {
@@ -48,6 +53,8 @@ class ImageCache {
     // Reads like ReadAt, straight from the image past the ring: for the lone
     // disk headers, which would only push out pages the tracks need.
     std::size_t ReadUncached(std::int64_t pos, std::span<std::uint8_t> dest);
+
+    std::uint64_t Size() { return source_->Size(); }
 
     // The first failed read (not the end of the image); clear when none.
     std::error_code Error() const { return error_; }
@@ -71,17 +78,18 @@ class ImageCache {
     // The slot of a page, by the page's low bits; a slot whose page has
     // changed since does not count.
     std::vector<std::uint16_t> pageSlot_;
-    std::size_t head_ = 0;                 // the slot the next fetch fills
-    std::uint64_t nextPage_ = 0;           // the page after the last fetch
-    std::size_t readAhead_;                // pages the next fetch takes
-    std::uint64_t lastPage_ = UINT64_MAX;  // the page the last read ended in
-    const std::uint8_t* lastData_ = nullptr;
-    std::size_t lastLength_ = 0;
+    // What Reopen sets afresh.
+    std::size_t head_;                // the slot the next fetch fills
+    std::uint64_t nextPage_;          // the page after the last fetch
+    std::size_t readAhead_;           // pages the next fetch takes
+    std::uint64_t lastPage_;          // the page the last read ended in
+    const std::uint8_t* lastData_;
+    std::size_t lastLength_;
     // The lowest page a fetch failed at: read-ahead stops short of it, and a
     // read that needs it does not ask again (on a failing disk every try may
     // take seconds).
-    std::uint64_t failedPage_ = UINT64_MAX;
-    std::uint64_t end_ = UINT64_MAX;  // the end of the image, once a fetch has met it
+    std::uint64_t failedPage_;
+    std::uint64_t end_;  // the end of the image, once a fetch has met it
     std::error_code error_;
 };
 

@@ -18,6 +18,9 @@ class ImageSource {
     // Copies the image's bytes from `offset` on into `dest`, as many as fit.
     // Fewer come only at the end of the image or on a failure.
     [[nodiscard]] virtual ReadResult ReadAt(std::uint64_t offset, std::span<std::uint8_t> dest) = 0;
+
+    // The image's length in bytes.
+    [[nodiscard]] virtual std::uint64_t Size() = 0;
 };
 
 // The image at `path`, read as its kind of file needs: a regular file or a

@@ -17,6 +17,7 @@ class FileSource : public ImageSource {
     ReadResult ReadAt(std::uint64_t offset, std::span<std::uint8_t> dest) override {
         return file_.ReadAt(offset, dest);
     }
+    std::uint64_t Size() override { return file_.Size(); }
 
   private:
     File file_;
@@ -32,13 +33,9 @@ class StreamSource : public ImageSource {
     StreamSource(File file, std::uint64_t limit) : file_(std::move(file)), limit_(limit) {}
 
     ReadResult ReadAt(std::uint64_t offset, std::span<std::uint8_t> dest) override {
-        if (file_.IsOpen()) {
-            failure_ = Take();
-            file_ = File();
-        }
         // A stream that could not be taken whole is not read at all: what it
         // gave is not the image.
-        if (failure_) {
+        if (Taken()) {
             return {0, failure_};
         }
         std::size_t done = 0;
@@ -53,8 +50,22 @@ class StreamSource : public ImageSource {
         return {done, {}};
     }
 
+    std::uint64_t Size() override {
+        Taken();
+        return size_;
+    }
+
   private:
     static constexpr std::size_t kPiece = std::size_t{1} << 20;
+
+    // Takes the stream at the first call; the failure, if taking it failed.
+    std::error_code Taken() {
+        if (file_.IsOpen()) {
+            failure_ = Take();
+            file_ = File();
+        }
+        return failure_;
+    }
 
     std::error_code Take() {
         pieces_.reserve(static_cast<std::size_t>(limit_ / kPiece + 1));

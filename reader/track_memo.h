@@ -25,19 +25,17 @@ class TrackMemo {
     static constexpr std::size_t kMaxTracks = 64;
     static constexpr std::size_t kMaxKept = 1024;  // data bytes kept of a sector
 
-    // A sector header as the reader looks at it, and where its data begins
-    // in the image.
-    struct Header {
-        SectorId id;
-        std::uint16_t sectorCount;
-        std::uint16_t dataSize;
-        std::int64_t dataPos;
-    };
-
     // The kept bytes are not cleared: only those kept are read.
     TrackMemo()
         : kept_(
               std::make_unique_for_overwrite<std::uint8_t[]>(kMaxTracks * kMaxHeaders * kMaxKept)) {
+    }
+
+    // Forgets every track, for another image.
+    void Clear() {
+        tracks_ = {};
+        last_ = 0;
+        next_ = 0;
     }
 
     // A walk over the sector headers of the track whose first header is at
@@ -46,7 +44,7 @@ class TrackMemo {
       public:
         Walk(TrackMemo& memo, ImageCache& cache, std::int64_t start);
         // The next header, or nullptr where one is cut short.
-        const Header* Next();
+        const SectorHeader* Next();
         // Copies the first dest.size() data bytes of the header Next gave
         // last; returns how many it could read.
         std::size_t Data(std::span<std::uint8_t> dest);
@@ -56,15 +54,15 @@ class TrackMemo {
         ImageCache& cache_;
         std::size_t track_;
         int i_ = -1;
-        const Header* last_ = nullptr;
-        Header past_{};  // a header past the ones kept
+        const SectorHeader* last_ = nullptr;
+        SectorHeader past_{};  // a header past the ones kept
     };
 
   private:
     struct Track {
         std::int64_t start = -1;
         int count = 0;  // headers kept
-        std::array<Header, kMaxHeaders> headers{};
+        std::array<SectorHeader, kMaxHeaders> headers{};
         std::array<std::uint16_t, kMaxHeaders> keptLength{};
     };
 

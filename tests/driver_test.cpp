@@ -167,6 +167,7 @@ class FailingImage : public ImageSource {
         }
         return result;
     }
+    std::uint64_t Size() override { return bytes_.size(); }
 
   private:
     Bytes bytes_;

@@ -46,6 +46,7 @@ class MemoryImage : public ImageSource {
         }
         return result;
     }
+    std::uint64_t Size() override { return bytes_.size(); }
 
   private:
     const Bytes& bytes_;

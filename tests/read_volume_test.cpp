@@ -32,6 +32,7 @@ class CountingImage : public ImageSource {
         bytes_ += count;
         return {count, {}};
     }
+    std::uint64_t Size() override { return image_.size(); }
 
   private:
     const Bytes& image_;

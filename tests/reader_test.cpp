@@ -111,6 +111,7 @@ class RepeatedDisk : public ImageSource {
         }
         return {dest.size(), {}};
     }
+    std::uint64_t Size() override { return std::uint64_t{1} << 40; }
 
   private:
     std::uint64_t step_;

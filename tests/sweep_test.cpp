@@ -129,6 +129,7 @@ class DamagedImage : public ImageSource {
         }
         return {count, {}};
     }
+    std::uint64_t Size() override { return case_.size; }
 
   private:
     const Bytes& sample_;

@@ -7,7 +7,7 @@
 
 namespace vorbex {
 
-Console::Console() : flushEachLine_(!StdoutIsTerminal()) {}
+Console::Console() : flushEachLine_(!IsTerminal(stdout)) {}
 
 void Console::PrintLine(std::string_view line) {
     errno = 0;
@@ -38,7 +38,7 @@ void Console::WriteError(std::string_view bytes) {
 
 void Console::WriteMessage(std::string_view text) {
     FlushStdout();
-    WriteErrorText(text);
+    WriteText(stderr, text);
 }
 
 std::error_code Console::Finish() {

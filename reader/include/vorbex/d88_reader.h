@@ -5,10 +5,10 @@
 // a row of sectors, each a 16-byte header carrying the sector ID (C, H, R, N)
 // and the size of the data that follows it.
 //
-// Every field of the image is untrusted. The reader never reads or writes
+// Every field of the image is untrusted: the reader never reads or writes
 // outside the caller's buffers, never acts on bytes it could not read, and
-// takes all its memory when an image is opened, whatever the image's size
-// fields claim. Failures are reported only through return values.
+// takes all its memory when an image is opened, whatever the image claims.
+// Failures are reported only through return values.
 #ifndef VORBEX_D88_READER_H
 #define VORBEX_D88_READER_H
 
@@ -33,16 +33,23 @@ struct SectorId {
     std::uint8_t n;
 };
 
+// A sector header as stored, and where in the image file its data begins.
+struct SectorHeader {
+    SectorId id;
+    std::uint16_t sectorCount;
+    std::uint16_t dataSize;
+    std::int64_t dataOffset;
+};
+
 // The bytes a sector of size code `n` asks for: 128 << n, lowered to `room`.
 // Codes from 24 on do not fit an int and ask for all the room there is.
 constexpr std::size_t SectorRequest(int n, std::size_t room) {
     return n >= 0 && n <= 23 && (std::size_t{128} << n) < room ? std::size_t{128} << n : room;
 }
 
-// A failed read of the open image.
+// A failed read of the open image: the system's reason, or file_too_large for
+// a pipe or device that goes on past D88Reader::kStreamLimit.
 struct ReadError {
-    // The system's reason, or file_too_large for a pipe or device that goes
-    // on past D88Reader::kStreamLimit. Clear while no read has failed.
     std::error_code reason;
 
     explicit operator bool() const { return static_cast<bool>(reason); }
@@ -53,8 +60,8 @@ class D88Reader {
     static constexpr int kMaxDisks = 64;
     static constexpr int kTrackCount = 164;
     static constexpr int kDiskNameSize = 17;
-    // A pipe, FIFO or character device is read whole into memory, at the
-    // first read, up to this many bytes.
+    // A pipe, FIFO or character device is read whole into memory at the first
+    // read, up to this many bytes.
     static constexpr std::uint64_t kStreamLimit = std::uint64_t{256} << 20;
 
     D88Reader();
@@ -62,11 +69,10 @@ class D88Reader {
     D88Reader(const D88Reader&) = delete;
     D88Reader& operator=(const D88Reader&) = delete;
 
-    // With a path: closes any image already open, opens `path` for binary
-    // reading and counts the disk images in it. False when it cannot be
-    // opened (or is a folder); true otherwise, even when no complete disk
+    // With a path: closes any image already open, opens `path` (of any length,
+    // on Windows too) and counts the disk images in it. False when it cannot
+    // be opened or is a folder; true otherwise, even when no complete disk
     // header was found or a read failed, which GetReadError then tells.
-    // Paths of any length open on Windows too.
     // With nullptr: closes the image, sets the disk count to 0 and the media
     // type to -1, and returns true.
     // Neither form changes the selected disk's size, offset, track table or
@@ -75,10 +81,10 @@ class D88Reader {
 
     int GetDiskCount() const { return diskCount; }
 
-    // The first failed read of the open image since it was opened; the end
-    // of the image is no failure. A failed read stops a walk as the end of
-    // the image would and sector data it could not get reads as zeros, so
-    // results after a failure are not the image's.
+    // The first failed read since the image was opened; the end of the image
+    // is no failure. A failure stops a walk as the end of the image would and
+    // data it kept from being read reads as zeros, so results after one are
+    // not the image's.
     [[nodiscard]] ReadError GetReadError() const;
 
     // Makes disk `index` (0-based) the selected one. False when no image is
@@ -93,6 +99,19 @@ class D88Reader {
     // The selected disk's media type byte, or -1 when none is selected.
     int GetMediaType() const { return mediaType; }
 
+    // For reports on an image: the selected disk's other header fields as
+    // stored (offset -1 and size 0 when none is selected), the image's size
+    // in bytes (of a stream, as much as was taken) and where the data of the
+    // sector that ReadSector copied last begins in the image file.
+    std::int64_t GetDiskOffset() const { return diskOffset; }
+    std::uint32_t GetDiskSize() const { return static_cast<std::uint32_t>(diskSize); }
+    int GetWriteProtect() const { return writeProtect; }
+    std::int32_t GetTrackOffset(int track) const {
+        return track >= 0 && track < kTrackCount ? trackOffsets[track] : 0;
+    }
+    [[nodiscard]] std::uint64_t GetImageSize();
+    std::int64_t GetLastSectorOffset() const { return lastSectorOffset; }
+
     // The sector numbers that begin and end each track of a ReadSectors run.
     void SetSectorRange(int first, int last) {
         firstSector = first;
@@ -103,6 +122,11 @@ class D88Reader {
     // room for. Returns the number of bytes stored, four per ID; 0 when the
     // track cannot be reached.
     [[nodiscard]] int ReadTrackIds(int track, std::span<SectorId> ids);
+
+    // Lists the sector headers of track `track` as ReadTrackIds walks them,
+    // and returns how many it stored. A header cut short by the end of the
+    // image ends the walk; data may still run past the end.
+    [[nodiscard]] int ReadTrackHeaders(int track, std::span<SectorHeader> headers);
 
     // Copies the data of the first sector on track `track` whose ID is
     // exactly (c, h, r, n) into `dest`, as much as fits. Returns the sector's
@@ -127,6 +151,10 @@ class D88Reader {
     // The file position of the track's first sector header, or -1 when the
     // track cannot be reached.
     std::int64_t TrackPosition(int track) const;
+    // Walks the track's headers as a listing does, handing each to `store`
+    // with its index, at most `room` of them; returns how many.
+    template <typename Store>
+    int WalkTrack(int track, std::size_t room, Store store);
 
     std::unique_ptr<ImageCache> cache;  // the open image; none when closed
     std::unique_ptr<TrackMemo> trackMemo;
@@ -139,6 +167,8 @@ class D88Reader {
     std::int32_t trackOffsets[kTrackCount] = {};
     int mediaType = -1;
     char diskName[kDiskNameSize] = {};
+    int writeProtect = -1;
+    std::int64_t lastSectorOffset = -1;
 };
 
 }  // namespace vorbex
