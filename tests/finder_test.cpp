@@ -45,12 +45,25 @@ void Header(Bytes& data, std::size_t block, unsigned w5) {
     SetWords(data, block, {0x10, 0x20, 0x30, 0x40, 0x50, w5});
 }
 
-std::vector<std::pair<std::size_t, std::size_t>> Found(const Bytes& data) {
-    std::vector<std::pair<std::size_t, std::size_t>> found;
-    for (const EmbeddedFile& f : FindEmbeddedFiles(data)) {
-        found.emplace_back(f.offset / kBlock, f.length / kBlock);
+using Misses = std::vector<std::pair<std::size_t, NearMiss::Kind>>;
+
+// The files as (block, blocks); the scan that also lists the near misses
+// must find the same.
+std::vector<std::pair<std::size_t, std::size_t>> Found(const Bytes& data, Misses* misses = nullptr) {
+    std::vector<std::pair<std::size_t, std::size_t>> found[2];
+    std::vector<NearMiss> listed;
+    for (int withMisses = 0; withMisses < 2; ++withMisses) {
+        for (const EmbeddedFile& f : FindEmbeddedFiles(data, withMisses ? &listed : nullptr)) {
+            found[withMisses].emplace_back(f.offset / kBlock, f.length / kBlock);
+        }
     }
-    return found;
+    EXPECT_EQ(found[1], found[0]) << "listing the near misses changed the files";
+    for (const NearMiss& miss : listed) {
+        if (misses != nullptr) {
+            misses->emplace_back(miss.block, miss.kind);
+        }
+    }
+    return found[0];
 }
 
 using Files = std::vector<std::pair<std::size_t, std::size_t>>;
@@ -140,6 +153,25 @@ TEST(BufferEnd, SmallBuffersAreSafe) {
     EXPECT_EQ(Found(data), (Files{{0, 1}}));
     data.resize(9 * kBlock - 1);  // only 8 whole blocks: none may start a file
     EXPECT_EQ(Found(data), Files{});
+}
+
+TEST(NearMisses, EachBlockThatPassesButStartsNoFileIsListedWithWhy) {
+    Bytes data = Blocks(kBufferBlocks);
+    Header(data, 0, 0x60);  // tails of blocks 0..11 all non-zero
+    Header(data, 20, 0x3000);  // the end search would start past twelve blocks
+    ZeroTail(data, 32);
+    Header(data, 40, 0x60);  // a file
+    ZeroTail(data, 40);
+    Header(data, 1221, 0x60);  // the end search runs off the buffer
+    Header(data, 1224, 0x60);  // the last eight blocks start nothing
+    Header(data, 1231, 0x60);
+    Misses misses;
+    EXPECT_EQ(Found(data, &misses), (Files{{40, 1}}));
+    EXPECT_EQ(misses, (Misses{{0, NearMiss::kNoEnd},
+                              {20, NearMiss::kNoEnd},
+                              {1221, NearMiss::kPastBuffer},
+                              {1224, NearMiss::kNotAStart},
+                              {1231, NearMiss::kNotAStart}}));
 }
 
 }  // namespace

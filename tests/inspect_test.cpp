@@ -1,0 +1,372 @@
+// vorbex-inspect against vorbex itself: on every layout the image maker knows
+// and on a few hundred damaged images, the files the report lists (names,
+// lengths, SHA-256) are the files vorbex writes. The digests of vorbex's
+// files are worked out here by a SHA-256 of the test's own.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <iostream>
+#include <regex>
+
+#include "d88_builder.h"
+#include "image_buffer.h"
+#include "inspection.h"
+#include "sample_layouts.h"
+#include "test_support.h"
+
+namespace vorbex {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Bytes;
+
+// FIPS 180-4, written plainly for the test.
+std::string Sha256Hex(const Bytes& message) {
+    static const std::uint32_t k[64] = {
+        0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4,
+        0xab1c5ed5, 0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe,
+        0x9bdc06a7, 0xc19bf174, 0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f,
+        0x4a7484aa, 0x5cb0a9dc, 0x76f988da, 0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7,
+        0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967, 0x27b70a85, 0x2e1b2138, 0x4d2c6dfc,
+        0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85, 0xa2bfe8a1, 0xa81a664b,
+        0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070, 0x19a4c116,
+        0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+        0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7,
+        0xc67178f2};
+    std::uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                          0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    Bytes m = message;
+    m.push_back(0x80);
+    while (m.size() % 64 != 56) {
+        m.push_back(0);
+    }
+    for (int i = 7; i >= 0; --i) {
+        m.push_back(static_cast<std::uint8_t>((std::uint64_t{message.size()} * 8) >> (8 * i)));
+    }
+    const auto rotr = [](std::uint32_t x, int n) { return x >> n | x << (32 - n); };
+    for (std::size_t block = 0; block < m.size(); block += 64) {
+        std::uint32_t w[64];
+        for (int t = 0; t < 64; ++t) {
+            if (t < 16) {
+                const std::uint8_t* p = &m[block + 4 * static_cast<std::size_t>(t)];
+                w[t] = std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 |
+                       std::uint32_t{p[2]} << 8 | p[3];
+            } else {
+                const std::uint32_t s0 = rotr(w[t - 15], 7) ^ rotr(w[t - 15], 18) ^ w[t - 15] >> 3;
+                const std::uint32_t s1 = rotr(w[t - 2], 17) ^ rotr(w[t - 2], 19) ^ w[t - 2] >> 10;
+                w[t] = w[t - 16] + s0 + w[t - 7] + s1;
+            }
+        }
+        std::uint32_t v[8];
+        std::copy(h, h + 8, v);
+        for (int t = 0; t < 64; ++t) {
+            const std::uint32_t t1 = v[7] + (rotr(v[4], 6) ^ rotr(v[4], 11) ^ rotr(v[4], 25)) +
+                                     ((v[4] & v[5]) ^ (~v[4] & v[6])) + k[t] + w[t];
+            const std::uint32_t t2 = (rotr(v[0], 2) ^ rotr(v[0], 13) ^ rotr(v[0], 22)) +
+                                     ((v[0] & v[1]) ^ (v[0] & v[2]) ^ (v[1] & v[2]));
+            std::copy_backward(v, v + 7, v + 8);
+            v[4] += t1;
+            v[0] = t1 + t2;
+        }
+        for (int i = 0; i < 8; ++i) {
+            h[i] += v[i];
+        }
+    }
+    std::string hex;
+    for (std::uint32_t word : h) {
+        for (int shift = 28; shift >= 0; shift -= 4) {
+            hex += "0123456789abcdef"[(word >> shift) & 15];
+        }
+    }
+    return hex;
+}
+
+// name, length and digest of a file, as "ZT000 3072 ab12...".
+using Listing = std::vector<std::string>;
+
+// The files of each image's JSON line, in the order listed.
+std::vector<Listing> FromReport(const std::string& jsonLines) {
+    static const std::regex file(
+        R"re("name":"(ZT[0-9]+)","disk":[0-9]+,"block":[0-9]+,"blocks":[0-9]+,"length":([0-9]+),"sha256":"([0-9a-f]{64})")re");
+    std::vector<Listing> images;
+    std::istringstream in(jsonLines);
+    for (std::string line; std::getline(in, line);) {
+        Listing& listing = images.emplace_back();
+        for (auto it = std::sregex_iterator(line.begin(), line.end(), file);
+             it != std::sregex_iterator(); ++it) {
+            listing.push_back((*it)[1].str() + " " + (*it)[2].str() + " " + (*it)[3].str());
+        }
+    }
+    return images;
+}
+
+// The files vorbex leaves in `dir`, in the order of their names as printed.
+Listing FromVorbex(const testing::RunResult& run, const fs::path& dir) {
+    const std::map<std::string, Bytes> files = testing::ListFiles(dir);
+    Listing listing;
+    std::istringstream in(run.out);
+    for (std::string name; std::getline(in, name);) {
+        name.erase(name.find_last_not_of('\r') + 1);
+        const auto file = files.find(name);
+        const Bytes bytes = file == files.end() ? Bytes{} : file->second;
+        listing.push_back(name + " " + std::to_string(bytes.size()) + " " + Sha256Hex(bytes));
+    }
+    return listing;
+}
+
+// A small fixed generator, so that every run damages the same way.
+struct Random {
+    std::uint64_t state;
+    std::size_t Below(std::size_t limit) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<std::size_t>((state >> 33) % limit);
+    }
+};
+
+// Damaged images made from the layouts: cut short, a byte of a disk or
+// sector header or of the data changed, disks swapped, one disk's size field
+// changed, disks appended.
+std::vector<std::pair<std::string, Bytes>> DamagedImages(int count) {
+    const std::vector<std::string> bases = {"sample",  "reversed",  "2hd256",
+                                            "hostile", "crossdisk", "empty"};
+    std::map<std::string, Bytes> made;
+    for (const std::string& base : bases) {
+        made[base] = *imagemaker::MakeLayout(base);
+    }
+    Random random{2026};
+    std::vector<std::pair<std::string, Bytes>> images;
+    for (int i = 0; i < count; ++i) {
+        const std::string& base = bases[random.Below(bases.size())];
+        Bytes image = made[base];
+        std::string label = base;
+        switch (random.Below(6)) {
+            case 0:
+                image.resize(random.Below(image.size()));
+                label += " cut to " + std::to_string(image.size());
+                break;
+            case 1: {  // a byte of the first disk's header
+                const std::size_t at = random.Below(0x2B0);
+                image[at] = static_cast<std::uint8_t>(random.Below(256));
+                label += " header byte " + std::to_string(at);
+                break;
+            }
+            case 2:  // a byte near the start of a track: its sector headers
+            case 3: {
+                for (int n = 0; n < 4; ++n) {
+                    const std::size_t at = 0x2B0 + random.Below(image.size() - 0x2B0);
+                    image[at] = static_cast<std::uint8_t>(random.Below(256));
+                    label += " byte " + std::to_string(at);
+                }
+                break;
+            }
+            case 4: {  // the first disk's size, or a track offset
+                const std::size_t at =
+                    random.Below(2) == 0 ? 0x1C + random.Below(4) : 0x20 + random.Below(164 * 4);
+                image[at] = static_cast<std::uint8_t>(random.Below(256));
+                label += " table byte " + std::to_string(at);
+                break;
+            }
+            default: {  // more disks after it: a third one is never read
+                const Bytes& more = made[bases[random.Below(bases.size())]];
+                image.insert(image.end(), more.begin(), more.end());
+                label += " and more disks";
+                break;
+            }
+        }
+        images.emplace_back(label, std::move(image));
+    }
+    return images;
+}
+
+TEST(Inspect, ListsExactlyTheFilesVorbexWrites) {
+    std::vector<std::pair<std::string, Bytes>> images;
+    for (const imagemaker::Layout& layout : imagemaker::Layouts()) {
+        images.emplace_back(layout.name, *imagemaker::MakeLayout(layout.name));
+    }
+    const std::vector<std::pair<std::string, Bytes>> damaged = DamagedImages(300);
+    images.insert(images.end(), damaged.begin(), damaged.end());
+
+    // The inspector takes a batch of images in one run, as it would an archive.
+    constexpr std::size_t kBatch = 20;
+    std::size_t compared = 0;
+    std::size_t files = 0;
+    for (std::size_t first = 0; first < images.size(); first += kBatch) {
+        const testing::TempDir dir(testing::FastTempParent());
+        std::vector<std::string> paths;
+        std::vector<Listing> written;
+        for (std::size_t i = first; i < std::min(images.size(), first + kBatch); ++i) {
+            const fs::path path = dir.path() / ("image" + std::to_string(i) + ".d88");
+            testing::WriteBytes(path, images[i].second);
+            const fs::path out = dir.path() / ("out" + std::to_string(i));
+            fs::create_directory(out);
+            const testing::RunResult run = testing::RunVorbex({path.string()}, out);
+            EXPECT_EQ(run.exitCode, 0) << images[i].first << ": " << run.err;
+            written.push_back(FromVorbex(run, out));
+            fs::remove_all(out);
+            paths.push_back(path.string());
+        }
+        paths.insert(paths.begin(), "--json");
+        testing::RunOptions inspector;
+        inspector.command = {VORBEX_INSPECT_EXE};
+        const testing::RunResult run = testing::RunVorbex(paths, dir.path(), inspector);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const std::vector<Listing> listed = FromReport(run.out);
+        ASSERT_EQ(listed.size(), written.size());
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            EXPECT_EQ(listed[i], written[i]) << images[first + i].first;
+            files += written[i].size();
+            ++compared;
+        }
+    }
+    std::cout << "[ inspect  ] " << compared << " images, " << files << " files compared\n";
+    EXPECT_EQ(compared, images.size());
+}
+
+// One file as the JSON report gives it.
+struct Listed {
+    std::string name;
+    std::size_t disk, block, track, c, h, r, n, sectorOffset, imageOffset;
+    bool leftover;
+};
+
+std::vector<Listed> ListedFiles(const std::string& json) {
+    static const std::regex file(
+        R"re("name":"(ZT[0-9]+)","disk":([0-9]+),"block":([0-9]+),[^{]*"leftover":(true|false),"from":\{"track":([0-9]+),"c":([0-9]+),"h":([0-9]+),"r":([0-9]+),"n":([0-9]+),"sector_offset":([0-9]+),"image_offset":([0-9]+)\})re");
+    std::vector<Listed> files;
+    for (auto it = std::sregex_iterator(json.begin(), json.end(), file);
+         it != std::sregex_iterator(); ++it) {
+        const auto n = [&](std::size_t i) { return static_cast<std::size_t>(std::stoull((*it)[i].str())); };
+        files.push_back({(*it)[1].str(), n(2), n(3), n(5), n(6), n(7), n(8), n(9), n(10), n(11),
+                         (*it)[4].str() == "true"});
+    }
+    return files;
+}
+
+// Blocks of filler that neither start nor end an embedded file, with a
+// one-block file at `file`.
+Bytes Loaded(std::size_t blocks, std::size_t file, std::uint8_t fill) {
+    Bytes data(blocks * 1024, fill);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        data[b * 1024] = 0xFF;
+    }
+    const std::uint8_t header[] = {0x10, 0, 0x20, 0, 0x30, 0, 0x40, 0, 0x50, 0, 0x60, 0};
+    std::copy(std::begin(header), std::end(header),
+              data.begin() + static_cast<std::ptrdiff_t>(file * 1024));
+    std::fill_n(data.begin() + static_cast<std::ptrdiff_t>(file * 1024 + 1021), 3, 0);
+    return data;
+}
+
+// A disk whose tracks 5 on hold `loaded`, eight 1024-byte sectors a track
+// stored in the order 3, 1, 2, ...
+imagemaker::Disk DiskOf(const Bytes& loaded) {
+    imagemaker::Disk disk;
+    for (std::size_t i = 0; i * 8 * 1024 < loaded.size(); ++i) {
+        const int t = 5 + static_cast<int>(i);
+        disk.tracks[t] =
+            imagemaker::MakeTrack(t, 3, {3, 1, 2, 4, 5, 6, 7, 8}, [&](std::uint8_t r, Bytes& d) {
+                std::copy_n(loaded.begin() + static_cast<std::ptrdiff_t>((i * 8 + r - 1) * 1024),
+                            1024, d.begin());
+            });
+    }
+    return disk;
+}
+
+// Where each file came from, checked against the image itself: its first
+// bytes are at the image offset given, the sector header before them holds
+// the ID given, and in these images, whose tracks hold eight 1024-byte
+// sectors from track 5 on, the block is the sector's place in the load.
+TEST(Inspect, TellsWhereEachFileCameFrom) {
+    // The second disk loads one track; its scan meets the first disk's
+    // file at block 20 again, in the bytes the first load left.
+    const Bytes first = Loaded(40, 20, 0x11);
+    std::vector<std::pair<std::string, Bytes>> images = {
+        {"sample", *imagemaker::MakeLayout("sample")},
+        {"reversed", *imagemaker::MakeLayout("reversed")},
+        {"leftover", imagemaker::BuildImage({DiskOf(first), DiskOf(Loaded(8, 2, 0x22))})}};
+    const testing::TempDir dir(testing::FastTempParent());
+    std::size_t checked = 0;
+    for (const auto& [label, image] : images) {
+        const fs::path path = dir.path() / (label + ".d88");
+        testing::WriteBytes(path, image);
+        testing::RunOptions inspector;
+        inspector.command = {VORBEX_INSPECT_EXE};
+        const testing::RunResult report =
+            testing::RunVorbex({"--json", path.string()}, dir.path(), inspector);
+        const fs::path out = dir.path() / label;
+        fs::create_directory(out);
+        ASSERT_EQ(testing::RunVorbex({path.string()}, out).exitCode, 0);
+        const std::map<std::string, Bytes> written = testing::ListFiles(out);
+        const std::vector<Listed> files = ListedFiles(report.out);
+        ASSERT_EQ(files.size(), written.size()) << label;
+        for (const Listed& f : files) {
+            SCOPED_TRACE(label + " " + f.name);
+            const std::size_t sector = f.imageOffset - f.sectorOffset;
+            ASSERT_GE(sector, 16u);
+            ASSERT_LE(f.imageOffset + 16, image.size());
+            EXPECT_EQ(Bytes(image.begin() + static_cast<std::ptrdiff_t>(f.imageOffset),
+                            image.begin() + static_cast<std::ptrdiff_t>(f.imageOffset + 16)),
+                      Bytes(written.at(f.name).begin(), written.at(f.name).begin() + 16));
+            EXPECT_EQ((std::vector<std::size_t>{image[sector - 16], image[sector - 15],
+                                                image[sector - 14], image[sector - 13]}),
+                      (std::vector<std::size_t>{f.c, f.h, f.r, f.n}));
+            EXPECT_EQ(f.track, 2 * f.c + f.h);
+            EXPECT_EQ(f.block, 8 * (f.track - 5) + f.r - 1);
+            EXPECT_EQ(f.sectorOffset, 0u);
+            ++checked;
+        }
+        if (label == "leftover") {
+            ASSERT_EQ(files.size(), 3u);
+            EXPECT_FALSE(files[0].leftover);
+            EXPECT_FALSE(files[1].leftover);
+            EXPECT_TRUE(files[2].leftover);
+            EXPECT_EQ(files[2].block, 20u);
+            EXPECT_EQ(files[2].disk, 1u);
+            EXPECT_LT(files[2].imageOffset, imagemaker::BuildDisk(DiskOf(first)).size());
+        }
+    }
+    EXPECT_GT(checked, 150u);
+}
+
+// An image with each kind of damage once (two track-table entries), counted
+// by the inspection itself.
+TEST(Inspect, CountsEachKindOfDamage) {
+    imagemaker::Disk disk = DiskOf(Loaded(16 * 8, 3, 0x33));  // tracks 5 to 20
+    disk.mediaType = imagemaker::kMedia2D;                    // on 8 KiB tracks
+    disk.tracks[21] = {};
+    for (int r = 1; r <= 20; ++r) {  // more than 16 sectors
+        disk.tracks[21].sectors.push_back(imagemaker::MakeSector(10, 1, r, 1, Bytes(256, 1)));
+    }
+    disk.tracks[6].sectors[1].r = disk.tracks[6].sectors[0].r;  // a duplicate ID
+    disk.tracks[7].sectors[2].data.resize(512);                 // 512 bytes for N = 3
+    disk.tracks[8].sectors[3].n = 7;                            // 16 KiB sectors exist nowhere
+    disk.tracks[8].sectors[3].data.resize(128);
+    disk.tracks[9].sectors[1].sectorCount = 2;  // the walk stops there, the first says 8
+    disk.trackOffsets[160] = 0x100;  // inside the header
+    Bytes image = imagemaker::BuildDisk(disk);
+    imagemaker::PutLe32(image, 0x20 + 4 * 161, static_cast<std::uint32_t>(image.size() + 1));
+    image.resize(image.size() - 100);  // the last sector's data, and the disk's size, cut
+
+    const testing::TempDir dir;
+    testing::WriteBytes(dir.path() / "damaged.d88", image);
+    D88Reader reader;
+    ASSERT_TRUE(reader.Open((dir.path() / "damaged.d88").c_str()));
+    const std::unique_ptr<ImageBuffer> buffer = ImageBuffer::Create();
+    const inspect::Inspection inspection = inspect::Inspect(reader, *buffer, [] { return false; });
+    std::map<std::string, int> counts;
+    for (const inspect::Damage& damage : inspection.damage) {
+        counts[damage.kind] = damage.count;
+        EXPECT_EQ(damage.places.size(), static_cast<std::size_t>(damage.count)) << damage.kind;
+    }
+    EXPECT_EQ(counts, (std::map<std::string, int>{{"cut", 1},
+                                                  {"data-size", 1},
+                                                  {"disk-size", 1},
+                                                  {"duplicate-id", 1},
+                                                  {"media-type", 1},
+                                                  {"over-16-sectors", 1},
+                                                  {"sector-count", 1},
+                                                  {"size-code", 1},
+                                                  {"track-offset", 2}}));
+}
+
+}  // namespace
+}  // namespace vorbex
