@@ -22,7 +22,7 @@
 
 #include "image_source.h"
 #include "memory_file.h"
-#include "reader_seam.h"
+#include "image_cache.h"
 #include "vorbex/d88_reader.h"
 
 namespace {

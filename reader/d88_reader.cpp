@@ -13,10 +13,8 @@ namespace vorbex {
 namespace {
 
 // Lengths and results are ints: a larger destination is used up to this.
-constexpr std::size_t kMaxLength = std::numeric_limits<int>::max();
-
 int Length(std::span<std::uint8_t> dest) {
-    return static_cast<int>(std::min(dest.size(), kMaxLength));
+    return static_cast<int>(std::min<std::size_t>(dest.size(), std::numeric_limits<int>::max()));
 }
 
 }  // namespace
@@ -47,8 +45,8 @@ bool D88Reader::OpenSource(std::unique_ptr<ImageSource> source, std::size_t ring
         cache.reset();
         return false;
     }
-    // An image opened after another takes over its memory: a whole archive
-    // is read with one reader, and fresh memory costs more than the reading.
+    // An image opened after another takes over its memory: a whole archive is
+    // read with one reader, and fresh memory costs more than the reading.
     if (cache && cache->Pages() == ringPages) {
         cache->Reopen(std::move(source));
         trackMemo->Clear();
@@ -63,8 +61,8 @@ bool D88Reader::OpenSource(std::unique_ptr<ImageSource> source, std::size_t ring
         if (cache->ReadUncached(offset, header) < sizeof header) {
             break;
         }
-        // The size field is the step to the next disk; a step that leaves
-        // the range of a file offset ends the walk.
+        // The size field is the step to the next disk; a step that leaves the
+        // range of a file offset ends the walk.
         offset += d88::Le32(header + d88::kDiskSizeOffset);
         if (offset > std::numeric_limits<std::int32_t>::max()) {
             ++diskCount;
@@ -86,8 +84,8 @@ bool D88Reader::SelectDisk(int index) {
     if (index < 0 || index >= diskCount) {
         return false;
     }
-    // The header was read whole when the disk was counted; should the file
-    // have shrunk since, the missing part reads as zeros (absent tracks).
+    // Read whole when the disk was counted; should the file have shrunk
+    // since, the rest reads as zeros (absent tracks).
     std::uint8_t header[d88::kDiskHeaderSize] = {};
     diskOffset = diskOffsets[index];
     cache->ReadUncached(diskOffset, header);
@@ -99,8 +97,7 @@ bool D88Reader::SelectDisk(int index) {
     mediaType = header[d88::kMediaTypeOffset];
     writeProtect = header[d88::kWriteProtectOffset];
     diskSize = static_cast<std::int32_t>(d88::Le32(header + d88::kDiskSizeOffset));
-    // Of the 17-byte name field only the first 16 bytes are kept, up to the
-    // first NUL; the last byte of diskName stays NUL.
+    // Of the 17-byte name field, the first 16 bytes up to the first NUL.
     for (int i = 0; i < kDiskNameSize - 1 && header[i] != 0; ++i) {
         diskName[i] = static_cast<char>(header[i]);
     }
@@ -108,16 +105,12 @@ bool D88Reader::SelectDisk(int index) {
 }
 
 std::int64_t D88Reader::TrackPosition(int track) const {
-    if (!cache || track < 0 || track >= kTrackCount || diskOffset < 0) {
-        return -1;
-    }
-    const std::int32_t offset = trackOffsets[track];
-    // An offset equal to the disk size is still followed: it may be the
-    // start of a track that is cut off.
-    if (offset <= 0 || offset > diskSize) {
-        return -1;
-    }
-    return static_cast<std::int64_t>(diskOffset) + offset;
+    // An offset equal to the disk size is still followed: it may be the start
+    // of a track that is cut off.
+    const std::int32_t offset = GetTrackOffset(track);
+    return cache && diskOffset >= 0 && offset > 0 && offset <= diskSize
+               ? static_cast<std::int64_t>(diskOffset) + offset
+               : -1;
 }
 
 template <typename Store>
@@ -128,15 +121,10 @@ int D88Reader::WalkTrack(int track, std::size_t room, Store store) {
     }
     TrackMemo::Walk walk(*trackMemo, *cache, start);
     std::size_t stored = 0;
-    // A sector count of 0 does not end the listing; only the room or the end
-    // of the file does.
-    for (int i = 0; stored < room; ++i) {
-        const SectorHeader* header = walk.Next();
-        if (header == nullptr) {
-            break;
-        }
+    // A sector count of 0 does not end the walk; the room or the end does.
+    for (const SectorHeader* header; stored < room && (header = walk.Next()) != nullptr;) {
         store(stored++, *header);
-        if (i == header->sectorCount - 1) {
+        if (stored == header->sectorCount) {
             break;
         }
     }
@@ -144,15 +132,13 @@ int D88Reader::WalkTrack(int track, std::size_t room, Store store) {
 }
 
 int D88Reader::ReadTrackIds(int track, std::span<SectorId> ids) {
-    return WalkTrack(track, ids.size(), [&](std::size_t i, const SectorHeader& header) {
-               ids[i] = header.id;
-           }) *
-           static_cast<int>(sizeof(SectorId));
+    const auto store = [&](std::size_t i, const SectorHeader& header) { ids[i] = header.id; };
+    return WalkTrack(track, ids.size(), store) * static_cast<int>(sizeof(SectorId));
 }
 
 int D88Reader::ReadTrackHeaders(int track, std::span<SectorHeader> headers) {
-    return WalkTrack(track, headers.size(),
-                     [&](std::size_t i, const SectorHeader& header) { headers[i] = header; });
+    const auto store = [&](std::size_t i, const SectorHeader& header) { headers[i] = header; };
+    return WalkTrack(track, headers.size(), store);
 }
 
 int D88Reader::ReadSector(int track, int c, int h, int r, int n, std::span<std::uint8_t> dest) {
@@ -161,7 +147,7 @@ int D88Reader::ReadSector(int track, int c, int h, int r, int n, std::span<std::
         return 0;
     }
     TrackMemo::Walk walk(*trackMemo, *cache, start);
-    for (int i = 0;; ++i) {
+    for (int i = 1;; ++i) {
         const SectorHeader* header = walk.Next();
         if (header == nullptr || header->sectorCount == 0) {
             return 0;
@@ -178,7 +164,7 @@ int D88Reader::ReadSector(int track, int c, int h, int r, int n, std::span<std::
             lastSectorOffset = header->dataOffset;
             return count;
         }
-        if (i == header->sectorCount - 1) {
+        if (i == header->sectorCount) {
             return 0;
         }
     }
@@ -189,14 +175,14 @@ int D88Reader::ReadSectors(int track, int c, int h, int r, int n, std::span<std:
     int total = 0;
     while (total < len) {
         const int step = static_cast<int>(SectorRequest(n, static_cast<std::size_t>(len - total)));
-        const std::span<std::uint8_t> part =
-            dest.subspan(static_cast<std::size_t>(total), static_cast<std::size_t>(step));
-        if (ReadSector(track, c, h, r, n, part) < step) {
+        if (ReadSector(track, c, h, r, n,
+                       dest.subspan(static_cast<std::size_t>(total),
+                                    static_cast<std::size_t>(step))) < step) {
             return total;
         }
         total += step;
-        // A sector was found, so c, h and r are bytes and track is below
-        // 164 here: none of the steps below can overflow.
+        // A sector was found, so c, h and r are bytes and track is below 164:
+        // none of these steps can overflow.
         if (r == lastSector) {
             ++track;
             c += h == 0 ? 0 : 1;

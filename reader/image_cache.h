@@ -1,13 +1,12 @@
 // The image's bytes by position, kept in a fixed ring of pages.
 //
-// The reader walks a track header by header, then reads each sector's data
-// in sector-number order, and many track-table entries may point at the
-// same track, so the same bytes are asked for again and again. The ring
-// serves every read it can. A read that carries on where the last fetch
-// ended fetches ahead, twice as far each time, so an image read in order
-// costs a few large reads; a fetch stops short of a page the ring holds.
-// The oldest pages make room for new ones. All memory is taken when the
-// image is opened.
+// The reader walks a track header by header, then reads each sector's data in
+// sector-number order, and many track-table entries may point at one track:
+// the same bytes are asked for again and again, and the ring serves every
+// read it can. A read that carries on where the last fetch ended fetches
+// ahead, twice as far each time, so an image read in order costs a few large
+// reads; a fetch stops short of a page the ring holds, and the oldest pages
+// make room for new ones. All memory is taken when the image is opened.
 #ifndef VORBEX_READER_IMAGE_CACHE_H
 #define VORBEX_READER_IMAGE_CACHE_H
 
@@ -20,6 +19,7 @@
 
 #include "image_source.h"
 #include "page_memory.h"
+#include "vorbex/d88_reader.h"
 
 namespace vorbex {
 
@@ -32,13 +32,12 @@ class ImageCache {
     // cannot be had, every read fails with not_enough_memory.
     ImageCache(std::unique_ptr<ImageSource> source, std::size_t ringPages);
 
-    // Drops everything of the image read so far and reads `source` instead,
-    // in the same memory.
+    // Forgets the image read so far and reads `source` in the same memory.
     void Reopen(std::unique_ptr<ImageSource> source);
     std::size_t Pages() const { return pages_; }
 
-    // Copies the bytes from image position `pos` on into `dest`; returns
-    // how many: fewer at the end of the image or on a failure.
+    // Copies the bytes from image position `pos` on into `dest`; returns how
+    // many: fewer at the end of the image or on a failure.
     std::size_t ReadAt(std::int64_t pos, std::span<std::uint8_t> dest) {
         // Most reads fall in the page the last one ended in.
         const auto at = static_cast<std::uint64_t>(pos);
@@ -50,13 +49,13 @@ class ImageCache {
         return ReadThrough(pos, dest);
     }
 
-    // Reads like ReadAt, straight from the image past the ring: for the lone
-    // disk headers, which would only push out pages the tracks need.
+    // As ReadAt, past the ring: for the lone disk headers, which would only
+    // push out pages the tracks need.
     std::size_t ReadUncached(std::int64_t pos, std::span<std::uint8_t> dest);
 
     std::uint64_t Size() { return source_->Size(); }
 
-    // The first failed read (not the end of the image); clear when none.
+    // The first failed read (the end of the image is none).
     std::error_code Error() const { return error_; }
 
   private:
@@ -78,19 +77,29 @@ class ImageCache {
     // The slot of a page, by the page's low bits; a slot whose page has
     // changed since does not count.
     std::vector<std::uint16_t> pageSlot_;
-    // What Reopen sets afresh.
-    std::size_t head_;                // the slot the next fetch fills
-    std::uint64_t nextPage_;          // the page after the last fetch
-    std::size_t readAhead_;           // pages the next fetch takes
-    std::uint64_t lastPage_;          // the page the last read ended in
+    // The rest is set afresh by Reopen.
+    std::size_t head_;        // the slot the next fetch fills
+    std::uint64_t nextPage_;  // the page after the last fetch
+    std::size_t readAhead_;   // pages the next fetch takes
+    std::uint64_t lastPage_;  // the page the last read ended in, its data and length
     const std::uint8_t* lastData_;
     std::size_t lastLength_;
     // The lowest page a fetch failed at: read-ahead stops short of it, and a
-    // read that needs it does not ask again (on a failing disk every try may
+    // read that needs it does not ask again (on a failing disk a try may
     // take seconds).
     std::uint64_t failedPage_;
     std::uint64_t end_;  // the end of the image, once a fetch has met it
     std::error_code error_;
+};
+
+// The reader opened on any source, with a ring of any size: the tests and the
+// fuzzers make images up as they are read, and make the ring small so that
+// it goes round all the time.
+struct ReaderSeam {
+    static bool Open(D88Reader& reader, std::unique_ptr<ImageSource> source,
+                     std::size_t ringPages = ImageCache::kRingPages) {
+        return reader.OpenSource(std::move(source), ringPages);
+    }
 };
 
 }  // namespace vorbex

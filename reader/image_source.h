@@ -1,5 +1,5 @@
 // Where the reader takes the bytes of an image from: a file by its path, or,
-// in the tests, an image made up as it is read.
+// in the tests and the fuzzers, an image made up as it is read.
 #ifndef VORBEX_READER_IMAGE_SOURCE_H
 #define VORBEX_READER_IMAGE_SOURCE_H
 
@@ -18,8 +18,6 @@ class ImageSource {
     // Copies the image's bytes from `offset` on into `dest`, as many as fit.
     // Fewer come only at the end of the image or on a failure.
     [[nodiscard]] virtual ReadResult ReadAt(std::uint64_t offset, std::span<std::uint8_t> dest) = 0;
-
-    // The image's length in bytes.
     [[nodiscard]] virtual std::uint64_t Size() = 0;
 };
 

@@ -25,9 +25,8 @@ class FileSource : public ImageSource {
 
 // A pipe, FIFO or character device gives its bytes once, in order, while the
 // reader jumps about: at the first read the whole stream is taken into
-// memory, and every read then comes from there. It is kept in pieces, so
-// that nothing is moved as it grows and memory is its bytes and at most one
-// piece more.
+// memory, in pieces, so that nothing moves as it grows and memory is its
+// bytes and at most one piece more. Every read then comes from there.
 class StreamSource : public ImageSource {
   public:
     StreamSource(File file, std::uint64_t limit) : file_(std::move(file)), limit_(limit) {}
@@ -35,63 +34,53 @@ class StreamSource : public ImageSource {
     ReadResult ReadAt(std::uint64_t offset, std::span<std::uint8_t> dest) override {
         // A stream that could not be taken whole is not read at all: what it
         // gave is not the image.
-        if (Taken()) {
-            return {0, failure_};
+        if (const std::error_code failure = Take()) {
+            return {0, failure};
         }
         std::size_t done = 0;
-        while (done < dest.size() && offset < size_) {
+        for (std::size_t take; done < dest.size() && offset < size_; done += take, offset += take) {
             const std::size_t within = offset % kPiece;
-            const std::size_t take = static_cast<std::size_t>(
+            take = static_cast<std::size_t>(
                 std::min<std::uint64_t>({dest.size() - done, kPiece - within, size_ - offset}));
             std::memcpy(dest.data() + done, pieces_[offset / kPiece].get() + within, take);
-            done += take;
-            offset += take;
         }
         return {done, {}};
     }
 
-    std::uint64_t Size() override {
-        Taken();
-        return size_;
-    }
+    std::uint64_t Size() override { return Take() ? 0 : size_; }
 
   private:
     static constexpr std::size_t kPiece = std::size_t{1} << 20;
 
-    // Takes the stream at the first call; the failure, if taking it failed.
-    std::error_code Taken() {
-        if (file_.IsOpen()) {
-            failure_ = Take();
-            file_ = File();
-        }
-        return failure_;
-    }
-
+    // Takes the stream at the first call; the failure, if that failed.
     std::error_code Take() {
+        if (!file_.IsOpen()) {
+            return failure_;
+        }
         pieces_.reserve(static_cast<std::size_t>(limit_ / kPiece + 1));
-        for (;;) {
-            const std::uint64_t room = limit_ - size_;
-            if (room == 0) {
-                // At the limit the stream is too long unless it ends right
-                // there; the byte that tells is not kept.
-                std::uint8_t next = 0;
-                const ReadResult got = file_.Read(std::span(&next, 1));
-                return got.error       ? got.error
-                       : got.count > 0 ? std::make_error_code(std::errc::file_too_large)
-                                       : std::error_code();
-            }
+        for (ReadResult got; size_ < limit_ && !got.error && size_ % kPiece == 0;) {
             std::unique_ptr<std::uint8_t[]> piece(new (std::nothrow) std::uint8_t[kPiece]);
             if (!piece) {
-                return std::make_error_code(std::errc::not_enough_memory);
+                failure_ = std::make_error_code(std::errc::not_enough_memory);
+                break;
             }
-            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, room));
-            const ReadResult got = file_.Read(std::span(piece.get(), want));
+            got =
+                file_.Read(std::span(piece.get(), std::min<std::uint64_t>(kPiece, limit_ - size_)));
             pieces_.push_back(std::move(piece));
             size_ += got.count;
-            if (got.error || got.count < want) {
-                return got.error;
+            failure_ = got.error;
+            if (got.count == 0) {
+                break;
             }
         }
+        // At the limit the stream is too long unless it ends right there; the
+        // byte that tells is not kept.
+        if (std::uint8_t next = 0; !failure_ && size_ == limit_) {
+            const ReadResult got = file_.Read(std::span(&next, 1));
+            failure_ = got.count > 0 ? std::make_error_code(std::errc::file_too_large) : got.error;
+        }
+        file_ = File();
+        return failure_;
     }
 
     File file_;  // open until the stream is taken

@@ -39,9 +39,9 @@ const SectorHeader* TrackMemo::Walk::Next() {
         header = &track.headers[static_cast<std::size_t>(track.count++)];
     }
     *header = SectorHeader{{bytes[0], bytes[1], bytes[2], bytes[3]},
-                     d88::Le16(bytes + d88::kSectorCountOffset),
-                     d88::Le16(bytes + d88::kDataSizeOffset),
-                     pos + d88::kSectorHeaderSize};
+                           d88::Le16(bytes + d88::kSectorCountOffset),
+                           d88::Le16(bytes + d88::kDataSizeOffset),
+                           pos + d88::kSectorHeaderSize};
     return last_ = header;
 }
 

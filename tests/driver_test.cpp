@@ -6,7 +6,7 @@
 #include "d88_builder.h"
 #include "extract.h"
 #include "load_disk.h"
-#include "reader_seam.h"
+#include "image_cache.h"
 #include "test_support.h"
 
 namespace vorbex {

@@ -265,11 +265,10 @@ class Sources : public EndToEnd {
     // Runs the tool on the sample through a pipe on standard input, in `dir`;
     // `prepare` runs in the child first.
     RunResult RunOnPipe(const fs::path& dir, const std::function<void()>& prepare = {},
-                        const std::vector<std::string>& command = {}) {
+                        const Bytes* image = nullptr) {
         int fds[2];
         EXPECT_EQ(pipe(fds), 0);
         testing::RunOptions options;
-        options.command = command;
         options.beforeExec = [&] {
             dup2(fds[0], STDIN_FILENO);
             close(fds[0]);
@@ -278,7 +277,7 @@ class Sources : public EndToEnd {
                 prepare();
             }
         };
-        Feeder feeder(fds[1], sample_);
+        Feeder feeder(fds[1], image != nullptr ? *image : sample_);
         const RunResult run = testing::RunVorbex({"/dev/stdin"}, dir, options);
         close(fds[0]);
         return run;
@@ -320,6 +319,30 @@ TEST_F(Sources, EndlessDeviceEndsWithAMessage) {
     EXPECT_EQ(run.err, Lines({"vorbex: cannot read /dev/zero: a pipe or device is read only up "
                               "to its first 256 MiB"}));
     EXPECT_TRUE(testing::ListFiles(other_.path()).empty());
+}
+
+TEST_F(Sources, StreamOfExactlyTheLimitIsReadWholeAndOneByteMoreIsTooLong) {
+    Bytes image = sample_;
+    image.resize(std::size_t{256} << 20, 0);
+    ExpectClean(RunOnPipe(other_.path(), {}, &image), other_.path());
+    image.push_back(0);
+    const testing::TempDir dir;
+    const RunResult run = RunOnPipe(dir.path(), {}, &image);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, Lines({"vorbex: cannot read /dev/stdin: a pipe or device is read only up "
+                              "to its first 256 MiB"}));
+    EXPECT_TRUE(testing::ListFiles(dir.path()).empty());
+}
+
+// What a stream is read into is not on the stack, which `ulimit -s` may keep
+// small.
+TEST_F(Sources, StreamIsReadWithLittleStack) {
+    ExpectClean(RunOnPipe(other_.path(),
+                          [] {
+                              const rlimit limit{64 * 1024, 64 * 1024};
+                              setrlimit(RLIMIT_STACK, &limit);
+                          }),
+                other_.path());
 }
 
 // Reads of the image fail with EIO from the n-th on, for every n up to past

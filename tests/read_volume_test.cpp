@@ -11,7 +11,7 @@
 
 #include "image_buffer.h"
 #include "load_disk.h"
-#include "reader_seam.h"
+#include "image_cache.h"
 #include "sample_layouts.h"
 #include "test_support.h"
 

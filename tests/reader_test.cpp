@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "d88_builder.h"
-#include "reader_seam.h"
+#include "image_cache.h"
 #include "test_support.h"
 #include "vorbex/d88_reader.h"
 

@@ -21,7 +21,7 @@
 #include "extract.h"
 #include "image_buffer.h"
 #include "load_disk.h"
-#include "reader_seam.h"
+#include "image_cache.h"
 #include "sample_layouts.h"
 #include "test_support.h"
 #include "vorbex/d88_reader.h"

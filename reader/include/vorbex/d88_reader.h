@@ -7,8 +7,8 @@
 //
 // Every field of the image is untrusted: the reader never reads or writes
 // outside the caller's buffers, never acts on bytes it could not read, and
-// takes all its memory when an image is opened, whatever the image claims.
-// Failures are reported only through return values.
+// takes all its memory when an image is opened. Failures are reported only
+// through return values.
 #ifndef VORBEX_D88_READER_H
 #define VORBEX_D88_READER_H
 
@@ -69,22 +69,19 @@ class D88Reader {
     D88Reader(const D88Reader&) = delete;
     D88Reader& operator=(const D88Reader&) = delete;
 
-    // With a path: closes any image already open, opens `path` (of any length,
-    // on Windows too) and counts the disk images in it. False when it cannot
-    // be opened or is a folder; true otherwise, even when no complete disk
-    // header was found or a read failed, which GetReadError then tells.
-    // With nullptr: closes the image, sets the disk count to 0 and the media
-    // type to -1, and returns true.
-    // Neither form changes the selected disk's size, offset, track table or
-    // name: track reads use them until the next SelectDisk.
+    // With a path (of any length, on Windows too): closes any image open,
+    // opens `path` and counts its disk images. False when it cannot be opened
+    // or is a folder; true otherwise, even when a read failed, which
+    // GetReadError tells. With nullptr: closes the image, sets the disk count
+    // to 0 and the media type to -1. Neither form changes the selected disk's
+    // size, offset, track table or name.
     [[nodiscard]] bool Open(const PathChar* path = nullptr);
 
     int GetDiskCount() const { return diskCount; }
 
-    // The first failed read since the image was opened; the end of the image
-    // is no failure. A failure stops a walk as the end of the image would and
-    // data it kept from being read reads as zeros, so results after one are
-    // not the image's.
+    // The first failed read since the image was opened (the end of the image
+    // is none). A failure stops a walk as the end would, and data it kept
+    // from being read reads as zeros: results after one are not the image's.
     [[nodiscard]] ReadError GetReadError() const;
 
     // Makes disk `index` (0-based) the selected one. False when no image is
@@ -92,17 +89,16 @@ class D88Reader {
     // is dropped in either case.
     bool SelectDisk(int index);
 
-    // The selected disk's name: at most 16 bytes, NUL-terminated, empty when
-    // none is selected. Valid until the next SelectDisk or destruction.
+    // The selected disk's name (at most 16 bytes, NUL-terminated; empty when
+    // none is selected, valid until the next SelectDisk) and media type byte
+    // (-1 when none is selected).
     const char* GetDiskName() const { return diskName; }
-
-    // The selected disk's media type byte, or -1 when none is selected.
     int GetMediaType() const { return mediaType; }
 
     // For reports on an image: the selected disk's other header fields as
     // stored (offset -1 and size 0 when none is selected), the image's size
-    // in bytes (of a stream, as much as was taken) and where the data of the
-    // sector that ReadSector copied last begins in the image file.
+    // (of a stream, as much as was taken) and where the data of the sector
+    // that ReadSector copied last begins in the image file.
     std::int64_t GetDiskOffset() const { return diskOffset; }
     std::uint32_t GetDiskSize() const { return static_cast<std::uint32_t>(diskSize); }
     int GetWriteProtect() const { return writeProtect; }
@@ -118,29 +114,28 @@ class D88Reader {
         lastSector = last;
     }
 
-    // Lists the sector IDs of track `track` into `ids`, as many as it holds
-    // room for. Returns the number of bytes stored, four per ID; 0 when the
-    // track cannot be reached.
+    // Lists the sector IDs of track `track` into `ids`, as many as fit, and
+    // returns the bytes stored, four per ID; 0 when the track cannot be
+    // reached.
     [[nodiscard]] int ReadTrackIds(int track, std::span<SectorId> ids);
 
-    // Lists the sector headers of track `track` as ReadTrackIds walks them,
-    // and returns how many it stored. A header cut short by the end of the
-    // image ends the walk; data may still run past the end.
+    // The same walk, storing whole headers; returns how many. A header cut
+    // short by the end of the image ends it; data may still run past the end.
     [[nodiscard]] int ReadTrackHeaders(int track, std::span<SectorHeader> headers);
 
     // Copies the data of the first sector on track `track` whose ID is
-    // exactly (c, h, r, n) into `dest`, as much as fits. Returns the sector's
+    // exactly (c, h, r, n) into `dest`, as much as fits, and returns the
     // data size lowered to the size of `dest`; 0 when the track cannot be
-    // reached or no sector matches. Bytes of that count that lie beyond the
-    // end of the image are stored as zeros.
+    // reached or no sector matches. Bytes past the end of the image read as
+    // zeros.
     [[nodiscard]] int ReadSector(int track, int c, int h, int r, int n,
                                  std::span<std::uint8_t> dest);
 
-    // Fills `dest` from consecutive sectors of 128 << n bytes starting with
-    // ID (c, h, r, n), continuing on the next track (other head, or next
-    // cylinder after head 1) after the sector numbered as set by
-    // SetSectorRange. Returns the bytes read in whole steps. A size code of
-    // 24 or more makes the step the whole rest of `dest`.
+    // Fills `dest` from consecutive sectors of 128 << n bytes from ID
+    // (c, h, r, n) on, going on to the next track (other head, or next
+    // cylinder after head 1) after the sector numbered as SetSectorRange set.
+    // Returns the bytes read in whole steps; a size code of 24 or more makes
+    // the step the whole rest of `dest`.
     [[nodiscard]] int ReadSectors(int track, int c, int h, int r, int n,
                                   std::span<std::uint8_t> dest);
 
