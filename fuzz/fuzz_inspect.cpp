@@ -87,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         vorbex::LoadDisk(plain, disk, *buffer);
         for (const vorbex::EmbeddedFile& f : vorbex::FindEmbeddedFiles(bytes)) {
             expected.push_back({f.offset / 1024, f.length / 1024,
-                                vorbex::Sha256(bytes.subspan(f.offset, f.length)), bytes[f.offset]});
+                                vorbex::Sha256(bytes.subspan(f.offset, f.length)),
+                                bytes[f.offset]});
         }
     }
 

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "image_cache.h"
 #include "image_source.h"
 #include "memory_file.h"
-#include "image_cache.h"
 #include "vorbex/d88_reader.h"
 
 namespace {

@@ -89,7 +89,7 @@ std::string Object(std::initializer_list<std::string> fields) {
 
 std::string PathFields(std::string_view path) {
     return Field("type", "\"image\"") + "," + Field("path", Str(path)) +
-           (IsUtf8(path) ? "" : "," + Field("path_hex", Str(Hex(path))));
+           (IsUtf8(path) ? "" : std::string(",") + Field("path_hex", Str(Hex(path))));
 }
 
 std::string LoadJson(const Disk& disk) {
@@ -113,7 +113,7 @@ std::string LoadJson(const Disk& disk) {
 }  // namespace
 
 std::string JsonFailure(std::string_view path, std::string_view failure) {
-    return "{" + PathFields(path) + "," + Field("error", Str(failure)) + "}\n";
+    return std::string("{") + PathFields(path) + "," + Field("error", Str(failure)) + "}\n";
 }
 
 std::string JsonReport(std::string_view path, const Inspection& x, std::string_view failure) {
@@ -165,8 +165,9 @@ std::string JsonReport(std::string_view path, const Inspection& x, std::string_v
                                      Field("count", N(d.count)), Field("places", Array(places))}));
         }
     }
-    return "{" + PathFields(path) + "," + Field("error", failure.empty() ? "null" : Str(failure)) +
-           "," + Field("size", N(static_cast<std::int64_t>(x.imageSize))) + "," +
+    return std::string("{") + PathFields(path) + "," +
+           Field("error", failure.empty() ? "null" : Str(failure)) + "," +
+           Field("size", N(static_cast<std::int64_t>(x.imageSize))) + "," +
            Field("disks", Array(disks)) + "," + Field("files", Array(files)) + "," +
            Field("near_misses", Array(misses)) + "," + Field("damage", Array(damage)) + "}\n";
 }

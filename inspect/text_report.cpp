@@ -48,7 +48,7 @@ std::string Absent(const LoadRecord& record) {
             ++last;
         }
         ranges += (ranges.empty() ? "" : ", ") + N(static_cast<std::uint64_t>(t)) +
-                  (last > t ? "-" + N(static_cast<std::uint64_t>(last)) : "");
+                  (last > t ? std::string("-") + N(static_cast<std::uint64_t>(last)) : "");
         t = last;
     }
     return ranges.empty() ? "none" : ranges;
@@ -65,10 +65,10 @@ std::string TextReport(std::string_view path, const Inspection& x, std::string_v
     std::vector<Row> disks{{"disk", "offset", "size", "media", "protect", "loaded", "name"}};
     for (std::size_t d = 0; d < x.disks.size(); ++d) {
         const Disk& disk = x.disks[d];
-        disks.push_back({N(d), N(static_cast<std::uint64_t>(disk.offset)), N(disk.size),
-                         MediaName(disk.mediaType),
-                         Hex(std::string(1, static_cast<char>(disk.writeProtect))),
-                         disk.loaded ? "yes" : "no", "\"" + Readable(disk.name) + "\""});
+        disks.push_back(
+            {N(d), N(static_cast<std::uint64_t>(disk.offset)), N(disk.size),
+             MediaName(disk.mediaType), Hex(std::string(1, static_cast<char>(disk.writeProtect))),
+             disk.loaded ? "yes" : "no", std::string("\"") + Readable(disk.name) + "\""});
     }
     text += Columns(disks);
     for (std::size_t d = 0; d < x.disks.size() && x.disks[d].loaded; ++d) {

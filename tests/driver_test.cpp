@@ -5,8 +5,8 @@
 
 #include "d88_builder.h"
 #include "extract.h"
-#include "load_disk.h"
 #include "image_cache.h"
+#include "load_disk.h"
 #include "test_support.h"
 
 namespace vorbex {

@@ -49,7 +49,8 @@ using Misses = std::vector<std::pair<std::size_t, NearMiss::Kind>>;
 
 // The files as (block, blocks); the scan that also lists the near misses
 // must find the same.
-std::vector<std::pair<std::size_t, std::size_t>> Found(const Bytes& data, Misses* misses = nullptr) {
+std::vector<std::pair<std::size_t, std::size_t>> Found(const Bytes& data,
+                                                       Misses* misses = nullptr) {
     std::vector<std::pair<std::size_t, std::size_t>> found[2];
     std::vector<NearMiss> listed;
     for (int withMisses = 0; withMisses < 2; ++withMisses) {
@@ -157,7 +158,7 @@ TEST(BufferEnd, SmallBuffersAreSafe) {
 
 TEST(NearMisses, EachBlockThatPassesButStartsNoFileIsListedWithWhy) {
     Bytes data = Blocks(kBufferBlocks);
-    Header(data, 0, 0x60);  // tails of blocks 0..11 all non-zero
+    Header(data, 0, 0x60);     // tails of blocks 0..11 all non-zero
     Header(data, 20, 0x3000);  // the end search would start past twelve blocks
     ZeroTail(data, 32);
     Header(data, 40, 0x60);  // a file

@@ -235,7 +235,9 @@ std::vector<Listed> ListedFiles(const std::string& json) {
     std::vector<Listed> files;
     for (auto it = std::sregex_iterator(json.begin(), json.end(), file);
          it != std::sregex_iterator(); ++it) {
-        const auto n = [&](std::size_t i) { return static_cast<std::size_t>(std::stoull((*it)[i].str())); };
+        const auto n = [&](std::size_t i) {
+            return static_cast<std::size_t>(std::stoull((*it)[i].str()));
+        };
         files.push_back({(*it)[1].str(), n(2), n(3), n(5), n(6), n(7), n(8), n(9), n(10), n(11),
                          (*it)[4].str() == "true"});
     }
@@ -341,7 +343,7 @@ TEST(Inspect, CountsEachKindOfDamage) {
     disk.tracks[8].sectors[3].n = 7;                            // 16 KiB sectors exist nowhere
     disk.tracks[8].sectors[3].data.resize(128);
     disk.tracks[9].sectors[1].sectorCount = 2;  // the walk stops there, the first says 8
-    disk.trackOffsets[160] = 0x100;  // inside the header
+    disk.trackOffsets[160] = 0x100;             // inside the header
     Bytes image = imagemaker::BuildDisk(disk);
     imagemaker::PutLe32(image, 0x20 + 4 * 161, static_cast<std::uint32_t>(image.size() + 1));
     image.resize(image.size() - 100);  // the last sector's data, and the disk's size, cut

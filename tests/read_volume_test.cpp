@@ -10,8 +10,8 @@
 #include <map>
 
 #include "image_buffer.h"
-#include "load_disk.h"
 #include "image_cache.h"
+#include "load_disk.h"
 #include "sample_layouts.h"
 #include "test_support.h"
 
