@@ -8,7 +8,7 @@
 namespace vorbex::d88 {
 
 // A disk image starts with this header: its name, media type, size (the
-// step to the next disk image) and a table of 164 track offsets.
+// step to the next disk image) and its table of track offsets.
 inline constexpr int kDiskHeaderSize = 0x2B0;
 inline constexpr int kWriteProtectOffset = 0x1A;
 inline constexpr int kMediaTypeOffset = 0x1B;

@@ -61,8 +61,7 @@ bool D88Reader::OpenSource(std::unique_ptr<ImageSource> source, std::size_t ring
         if (cache->ReadUncached(offset, header) < sizeof header) {
             break;
         }
-        // The size field is the step to the next disk; a step that leaves the
-        // range of a file offset ends the walk.
+        // A step that leaves the range of a file offset ends the walk.
         offset += d88::Le32(header + d88::kDiskSizeOffset);
         if (offset > std::numeric_limits<std::int32_t>::max()) {
             ++diskCount;
@@ -97,7 +96,6 @@ bool D88Reader::SelectDisk(int index) {
     mediaType = header[d88::kMediaTypeOffset];
     writeProtect = header[d88::kWriteProtectOffset];
     diskSize = static_cast<std::int32_t>(d88::Le32(header + d88::kDiskSizeOffset));
-    // Of the 17-byte name field, the first 16 bytes up to the first NUL.
     for (int i = 0; i < kDiskNameSize - 1 && header[i] != 0; ++i) {
         diskName[i] = static_cast<char>(header[i]);
     }
@@ -171,18 +169,16 @@ int D88Reader::ReadSector(int track, int c, int h, int r, int n, std::span<std::
 }
 
 int D88Reader::ReadSectors(int track, int c, int h, int r, int n, std::span<std::uint8_t> dest) {
-    const int len = Length(dest);
-    int total = 0;
+    const auto len = static_cast<std::size_t>(Length(dest));
+    std::size_t total = 0;
     while (total < len) {
-        const int step = static_cast<int>(SectorRequest(n, static_cast<std::size_t>(len - total)));
-        if (ReadSector(track, c, h, r, n,
-                       dest.subspan(static_cast<std::size_t>(total),
-                                    static_cast<std::size_t>(step))) < step) {
-            return total;
+        const std::size_t step = SectorRequest(n, len - total);
+        if (ReadSector(track, c, h, r, n, dest.subspan(total, step)) < static_cast<int>(step)) {
+            return static_cast<int>(total);
         }
         total += step;
-        // A sector was found, so c, h and r are bytes and track is below 164:
-        // none of these steps can overflow.
+        // A sector was found, so c, h and r are bytes and track is below
+        // kTrackCount: none of these steps can overflow.
         if (r == lastSector) {
             ++track;
             c += h == 0 ? 0 : 1;
@@ -192,7 +188,7 @@ int D88Reader::ReadSectors(int track, int c, int h, int r, int n, std::span<std:
             ++r;
         }
     }
-    return total;
+    return static_cast<int>(total);
 }
 
 }  // namespace vorbex

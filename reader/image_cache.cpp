@@ -4,8 +4,6 @@
 
 namespace vorbex {
 
-namespace {
-
 constexpr std::uint64_t kNoPage = UINT64_MAX;
 // The page map has room for every page of 64 MiB: pages that far apart share
 // an entry, and of two such pages in the ring only the later is found.
@@ -15,8 +13,6 @@ constexpr std::size_t kMapSize = std::size_t{1} << 14;
 // it never pushes out what the ring took just before.
 constexpr std::size_t kFirstRun = 16;
 constexpr std::size_t kLongestRun = 256;
-
-}  // namespace
 
 ImageCache::ImageCache(std::unique_ptr<ImageSource> source, std::size_t ringPages)
     : pages_(std::clamp<std::size_t>(ringPages, 1, UINT16_MAX)),
@@ -64,6 +60,8 @@ bool ImageCache::Fetch(std::uint64_t page, std::size_t wanted) {
     if (page < failedPage_) {
         count = std::min<std::uint64_t>(count, failedPage_ - page);
     }
+    // Stopping short of a page the ring holds, an image stored last to first
+    // is still read once.
     for (std::size_t i = 1; i < count; ++i) {
         if (Find(page + i) != kNone) {
             count = i;

@@ -1,12 +1,8 @@
-// The image's bytes by position, kept in a fixed ring of pages.
-//
-// The reader walks a track header by header, then reads each sector's data in
-// sector-number order, and many track-table entries may point at one track:
-// the same bytes are asked for again and again, and the ring serves every
-// read it can. A read that carries on where the last fetch ended fetches
-// ahead, twice as far each time, so an image read in order costs a few large
-// reads; a fetch stops short of a page the ring holds, and the oldest pages
-// make room for new ones. All memory is taken when the image is opened.
+// The image's bytes by position, kept in a fixed ring of pages taken when the
+// image is opened: the reader asks for the same bytes again and again, as it
+// walks a track's headers, then reads its sectors in sector-number order, and
+// many track-table entries may point at one track. The oldest pages make room
+// for new ones.
 #ifndef VORBEX_READER_IMAGE_CACHE_H
 #define VORBEX_READER_IMAGE_CACHE_H
 

@@ -9,7 +9,6 @@ namespace vorbex {
 
 namespace {
 
-// A regular file or a disk, read where the reader asks.
 class FileSource : public ImageSource {
   public:
     explicit FileSource(File file) : file_(std::move(file)) {}
@@ -23,10 +22,9 @@ class FileSource : public ImageSource {
     File file_;
 };
 
-// A pipe, FIFO or character device gives its bytes once, in order, while the
-// reader jumps about: at the first read the whole stream is taken into
-// memory, in pieces, so that nothing moves as it grows and memory is its
-// bytes and at most one piece more. Every read then comes from there.
+// A stream gives its bytes once, in order, while the reader jumps about. It is
+// taken in pieces, so that nothing moves as it grows and memory is its bytes
+// and at most one piece more.
 class StreamSource : public ImageSource {
   public:
     StreamSource(File file, std::uint64_t limit) : file_(std::move(file)), limit_(limit) {}

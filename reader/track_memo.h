@@ -1,11 +1,8 @@
-// The sector headers of the tracks walked last, by where each track starts.
-//
-// Listing a track's IDs walks its headers, and so does every sector read on
-// it; several track-table entries may point at the same track. Keeping the
-// headers of the last 64 tracks makes every walk after the first cost no
-// read. Of a sector much larger than the part that is read (a track spread
-// thin over the image) that part is kept too: the ring would have to fetch
-// it again for each visit.
+// The sector headers of the tracks walked last, by where each track starts:
+// listing a track's IDs walks its headers, and so does every sector read on
+// it. Of a sector much larger than the part that is read (a track spread thin
+// over the image) that part is kept too: the ring would fetch it again for
+// each visit.
 #ifndef VORBEX_READER_TRACK_MEMO_H
 #define VORBEX_READER_TRACK_MEMO_H
 

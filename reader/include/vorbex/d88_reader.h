@@ -1,9 +1,5 @@
-// Reader for D88 floppy-disk image files.
-//
-// A D88 file is a row of disk images, each a 688-byte header (name, media
-// type, size, a table of 164 track offsets) followed by its tracks; a track is
-// a row of sectors, each a 16-byte header carrying the sector ID (C, H, R, N)
-// and the size of the data that follows it.
+// Reader for D88 floppy-disk image files: a row of disk images, each a
+// header and its tracks of sectors.
 //
 // Every field of the image is untrusted: the reader never reads or writes
 // outside the caller's buffers, never acts on bytes it could not read, and
@@ -25,7 +21,7 @@ class ImageCache;
 class ImageSource;
 class TrackMemo;
 
-// A sector ID as it stands in a sector header: C, H, R, N, one byte each.
+// Cylinder, head, sector number and size code, as a sector header holds them.
 struct SectorId {
     std::uint8_t c;
     std::uint8_t h;
