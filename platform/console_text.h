@@ -1,6 +1,4 @@
-// What the console lines ask of the operating system: whether a standard
-// stream is a terminal, text as a Windows console shows it, and paths and
-// reasons as UTF-8 text for the messages.
+// The console's text as each system needs it.
 #ifndef VORBEX_PLATFORM_CONSOLE_TEXT_H
 #define VORBEX_PLATFORM_CONSOLE_TEXT_H
 

@@ -1,6 +1,4 @@
-// Files as the operating system gives them: the image, read where the reader
-// needs it or as a stream comes, and the output files, created new and
-// renamed into place once whole.
+// Files as the operating system gives them: the image and the output files.
 #ifndef VORBEX_PLATFORM_FILE_H
 #define VORBEX_PLATFORM_FILE_H
 
@@ -56,8 +54,7 @@ class File {
     // Writes all of `data` after what was written before.
     [[nodiscard]] std::error_code Append(std::span<const std::uint8_t> data);
 
-    // Closes the file. A failure can mean that written data never reached
-    // the disk.
+    // A failure can mean that written data never reached the disk.
     [[nodiscard]] std::error_code Close();
 
   private:

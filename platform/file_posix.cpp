@@ -112,8 +112,7 @@ long ProcessId() {
 
 void KeepStandardDescriptors() {
     // open() takes the lowest free descriptor, so each closed one is filled
-    // in turn. Read-only, so that a write to standard output or error still
-    // fails with EBADF, as it would have on the closed descriptor.
+    // in turn, opened the wrong way round so that using it fails with EBADF.
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
             const int null = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);

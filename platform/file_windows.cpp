@@ -2,6 +2,7 @@
 #include <process.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -41,20 +42,17 @@ std::wstring LongPath(const std::wstring& path) {
     return StartsWith(full, L"\\\\") ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
 }
 
-DWORD Chunk(std::size_t size) {
-    return size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
-}
-
-// Calls `transfer(done, chunk, &moved)`, which moves up to `chunk` bytes
-// after the first `done`, until `size` bytes have gone, the file ends, or a
-// call fails. The end of a file read at an offset, and the writer of a pipe
-// closing its end, are ends, not failures.
+// Calls `transfer(done, chunk, &moved)`, which moves up to `chunk` bytes (at
+// most 1 GiB) after the first `done`, until `size` bytes have gone, the file
+// ends, or a call fails. The end of a file read at an offset, and the writer
+// of a pipe closing its end, are ends, not failures.
 template <typename Transfer>
 ReadResult Repeat(std::size_t size, Transfer transfer) {
     ReadResult result;
     while (result.count < size) {
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(size - result.count, 1u << 30));
         DWORD moved = 0;
-        if (!transfer(result.count, Chunk(size - result.count), &moved)) {
+        if (!transfer(result.count, chunk, &moved)) {
             const DWORD failure = GetLastError();
             if (failure != ERROR_HANDLE_EOF && failure != ERROR_BROKEN_PIPE) {
                 result.error = {static_cast<int>(failure), std::system_category()};

@@ -20,10 +20,8 @@ constexpr std::size_t kMaxPath = 4096;
 char markedPath[kMaxPath];
 volatile std::sig_atomic_t marked = 0;
 
-// Every signal whose default action ends the process and that a handler can
-// catch: only SIGKILL (and a power loss) can leave a temporary file behind.
-// SIGPIPE is not here: only the write of a name raises it, and each name
-// goes out before its file is created, never while one is being written.
+// Every catchable signal that ends a process by default but SIGPIPE, which
+// only the write of a name raises, before its file is created.
 //
 // Windows runs a SIGINT handler on a thread of its own, while the main
 // thread may still hold the file open, which Windows does not let anyone
@@ -43,9 +41,8 @@ void OnSignal(int sig) {
     std::raise(sig);
 }
 
-// Whether `sig` was ignored when the process started (as nohup does with
-// SIGHUP). It is asked before anything is installed: installing first and
-// setting the signal back after would catch it for a moment.
+// Asked before anything is installed: installing first and setting the
+// signal back after would catch it for a moment.
 bool IgnoredAtStart(int sig) {
 #ifdef _WIN32
     // Windows cannot be asked without installing; a process there does not

@@ -1,12 +1,7 @@
-// The one file to remove when a run is cut short: the temporary file being
-// written at that moment.
-//
-// A signal or a failed allocation can end the process between the creation
-// of a temporary file and its rename, and the code that was writing it never
-// runs again. So the name is kept where a signal handler can reach it: one
-// path and a flag saying whether it is in use, the program's only
-// process-wide state. Everything runs on one thread; the handler only
-// interrupts it.
+// The one file to remove when a signal or a failed allocation cuts a run
+// short: the temporary file being written, whose writer never runs again. Its
+// name is kept where a signal handler can reach it, the program's only
+// process-wide state.
 #ifndef VORBEX_PLATFORM_INTERRUPTS_H
 #define VORBEX_PLATFORM_INTERRUPTS_H
 

@@ -1,5 +1,3 @@
-// Memory taken from the system in one piece, for the image buffer and the
-// reader's cache.
 #ifndef VORBEX_PLATFORM_PAGE_MEMORY_H
 #define VORBEX_PLATFORM_PAGE_MEMORY_H
 
@@ -8,10 +6,11 @@
 
 namespace vorbex {
 
-// `bytes` bytes that read as zeros and cost nothing until they are used;
-// data() is null when they cannot be had. A run lasts a millisecond or two,
-// and a page fault for every 4 KiB of the buffers took a third of that, so
-// on Linux they come in 2 MiB huge pages where the kernel has them.
+// `bytes` bytes taken from the system in one piece, for the image buffer and
+// the reader's ring, that read as zeros and cost nothing until they are used;
+// data() is null when they cannot be had. A page fault for every 4 KiB took a
+// third of a run, so on Linux they come in 2 MiB huge pages where the kernel
+// has them.
 class PageMemory {
   public:
     explicit PageMemory(std::size_t bytes);

@@ -4,11 +4,7 @@
 
 namespace vorbex {
 
-namespace {
-
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
-}  // namespace
 
 // A huge page must start at a multiple of its size, so the mapping takes a
 // huge page more than it needs and gives back what lies outside the aligned
