@@ -1,4 +1,3 @@
-// The run's lines on standard output and standard error.
 #ifndef VORBEX_WRITER_CONSOLE_H
 #define VORBEX_WRITER_CONSOLE_H
 
@@ -7,9 +6,9 @@
 
 namespace vorbex {
 
-// Writes the lines of one run and remembers whether standard output took
-// them: a full disk or a failing device may reject them only when the stream
-// is flushed, long after the write that filled it.
+// Writes the lines of one run to standard output and error, and remembers
+// whether standard output took them: a full disk or a failing device may
+// reject them only when the stream is flushed, long after the write.
 class Console {
   public:
     Console();
@@ -28,8 +27,7 @@ class Console {
     // The same for UTF-8 text, which a Windows console shows as characters.
     void WriteMessage(std::string_view text);
 
-    // Flushes standard output. The first failure of any of its lines, if
-    // there was one.
+    // Flushes standard output; the first failure of any of its lines.
     [[nodiscard]] std::error_code Finish();
 
   private:

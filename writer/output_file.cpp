@@ -49,9 +49,8 @@ std::string TemporaryName(const std::string& name, int attempt) {
 }
 
 std::error_code WriteFileWhole(const std::string& name, std::span<const std::uint8_t> data) {
-    // The name is marked before the file exists and until it has been renamed
-    // or removed, so that a signal at any point in between removes it. A name
-    // that is taken is passed over: whatever holds it is not this run's.
+    // The name is marked before the file exists. A name that is taken is
+    // passed over: whatever holds it is not this run's.
     std::string temp;
     File file;
     std::error_code error = std::make_error_code(std::errc::file_exists);
@@ -69,8 +68,7 @@ std::error_code WriteFileWhole(const std::string& name, std::span<const std::uin
         return error;
     }
     error = file.Append(data);
-    // A failed close can mean the data never reached the disk (NFS, quotas):
-    // such a file cannot be trusted.
+    // A file whose close failed cannot be trusted (NFS, quotas).
     const std::error_code closed = file.Close();
     const std::error_code failure = error ? error : closed ? closed : RenameOnto(temp, name);
     if (failure) {
