@@ -8,7 +8,6 @@ namespace {
 
 using Block = std::span<const std::uint8_t, kBlockSize>;
 
-// Blocks this close to the end of the buffer are never starting blocks.
 constexpr std::size_t kTrailingNonStartBlocks = 8;
 
 unsigned HeaderWord(std::span<const std::uint8_t, kSignatureSize> header, std::size_t k) {
@@ -51,8 +50,6 @@ std::vector<EmbeddedFile> FindEmbeddedFiles(std::span<const std::uint8_t> buffer
             misses->push_back({b, NearMiss::kNotAStart});
             continue;
         }
-        // The end search starts w5 / 1024 blocks on and may not leave the
-        // buffer: such a candidate is dropped rather than padded.
         std::size_t k = HeaderWord(header, 5) / kBlockSize;
         while (k < kMaxFileBlocks && b + k < blockCount && !TailIsZero(block(b + k))) {
             ++k;

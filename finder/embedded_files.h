@@ -1,9 +1,7 @@
-// Finding the embedded files in a loaded buffer.
-//
-// A block (1024 bytes) starts an embedded file when its first six
-// little-endian words pass the signature test. The file runs for up to twelve
-// blocks and ends at the first block, counting from w5 / 1024 blocks on, whose
-// last three bytes are zero.
+// Finding the embedded files in a loaded buffer. A block starts one when its
+// first six little-endian words pass the signature test; the file ends at the
+// first block, counting from w5 / kBlockSize blocks on, whose last three bytes
+// are zero, and runs for at most kMaxFileBlocks blocks.
 #ifndef VORBEX_FINDER_EMBEDDED_FILES_H
 #define VORBEX_FINDER_EMBEDDED_FILES_H
 
