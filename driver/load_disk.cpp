@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <utility>
 
 namespace vorbex {
 
 void SortIdsBySectorNumber(std::span<SectorId> ids) {
-    // An insertion sort: at most 16 entries, and it must be stable so that
-    // sectors with equal numbers load in the order the image lists them.
+    // An insertion sort: stable, for at most 16 IDs, and with no memory taken.
     for (std::size_t i = 1; i < ids.size(); ++i) {
         const SectorId id = ids[i];
         std::size_t j = i;

@@ -38,7 +38,7 @@ struct LoadRecord {
 // their order.
 void SortIdsBySectorNumber(std::span<SectorId> ids);
 
-// Selects disk `index` and copies the data of tracks 5 to 152, each track's
+// Selects disk `index` and copies the data of its loaded tracks, each track's
 // sectors in ascending sector-number order, into `buffer` from its first byte
 // on. Returns the number of bytes written. Data that does not fit is cut off.
 // The load stops at the first failed read, which the reader then reports:

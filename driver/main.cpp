@@ -1,7 +1,6 @@
-// vorbex: cuts the embedded files out of the first two disks of a D88 image.
-//
-// The whole run: open the image, then for each of its first two disks load
-// the disk into the buffer, find the embedded files there and write them.
+// vorbex: cuts the embedded files out of the first two disks of a D88 image:
+// opens it, then loads each disk into the buffer, finds its files and writes
+// them.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -33,10 +32,7 @@ namespace {
     std::_Exit(1);
 }
 
-// The image's path comes as the system has it: bytes on POSIX, UTF-16 on
-// Windows, where the narrow form would go through the ANSI code page and a
-// name that does not fit it would be changed (best fit, or '?') and might
-// then name another file.
+// Char is PathChar: the image's path comes as the system has it.
 template <typename Char>
 int Run(int argc, Char** argv) {
     vorbex::KeepStandardDescriptors();

@@ -6,8 +6,8 @@ namespace vorbex {
 
 namespace {
 
-std::string Failure(const std::string& what, std::error_code error) {
-    return "vorbex: " + what + ": " + ReasonText(error) + "\n";
+std::string Failure(const std::string& what, const std::string& reason) {
+    return "vorbex: " + what + ": " + reason + "\n";
 }
 
 }  // namespace
@@ -22,14 +22,14 @@ std::string OpenFailureMessage() {
 }
 
 std::string WriteFailureMessage(std::string_view name, std::error_code error) {
-    return Failure("cannot write " + std::string(name), error);
+    return Failure("cannot write " + std::string(name), ReasonText(error));
 }
 
 std::string ReadFailureMessage(const PathChar* image, const ReadError& error) {
     if (error.reason == std::errc::not_enough_memory) {
         return std::string(OutOfMemoryMessage());
     }
-    return "vorbex: cannot read " + DisplayName(image) + ": " + ReadFailureReason(error) + "\n";
+    return Failure("cannot read " + DisplayName(image), ReadFailureReason(error));
 }
 
 std::string ReadFailureReason(const ReadError& error) {
@@ -42,7 +42,7 @@ std::string ReadFailureReason(const ReadError& error) {
 }
 
 std::string StdoutFailureMessage(std::error_code error) {
-    return Failure("cannot write standard output", error);
+    return Failure("cannot write standard output", ReasonText(error));
 }
 
 std::string_view OutOfMemoryMessage() {
