@@ -1,16 +1,22 @@
-/* The floor for any tool that must read an image: open it and read it whole,
-   in 64 KiB pieces, and nothing else. bench/run builds it statically, as
-   vorbex's release build is linked, and times vorbex against it. */
+/* The floor for any tool that must read images: open each one named and read
+   it whole, in 64 KiB pieces, and nothing else. bench/run builds it
+   statically, as the release build is linked, and times vorbex and
+   vorbex-inspect against it. */
 #include <fcntl.h>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
     static char piece[64 * 1024];
-    const int fd = argc == 2 ? open(argv[1], O_RDONLY) : -1;
-    if (fd < 0) {
-        return 1;
+    for (int i = 1; i < argc; ++i) {
+        const int fd = open(argv[i], O_RDONLY);
+        if (fd < 0) {
+            return 1;
+        }
+        while (read(fd, piece, sizeof piece) > 0) {
+        }
+        if (close(fd) != 0) {
+            return 1;
+        }
     }
-    while (read(fd, piece, sizeof piece) > 0) {
-    }
-    return close(fd) != 0;
+    return argc < 2;
 }

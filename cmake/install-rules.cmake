@@ -1,6 +1,7 @@
 # What `cmake --install` puts in place, in the folders GNUInstallDirs names
 # for the prefix:
-# - the command and its manual page (bin/, share/man/man1/);
+# - the commands, vorbex and vorbex-inspect, and their manual pages (bin/,
+#   share/man/man1/);
 # - the D88 reader for other projects: the library (lib/), its public
 #   headers (include/vorbex/) and a CMake package (lib/cmake/vorbex/), so
 #   that find_package(vorbex) gives the target vorbex::d88_reader.
@@ -9,9 +10,10 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-install(TARGETS vorbex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT vorbex)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/vorbex.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-        COMPONENT vorbex_manual)
+install(TARGETS vorbex vorbex-inspect RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        COMPONENT vorbex)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/vorbex.1 ${PROJECT_SOURCE_DIR}/docs/vorbex-inspect.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT vorbex_manual)
 
 set(VORBEX_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/vorbex)
 # The reader reaches the system through the platform library, which goes

@@ -1,12 +1,12 @@
 # `cpack` in a release build makes the packages people install:
-# - on Linux, a .deb (the command in /usr/bin, its compressed manual page,
+# - on Linux, a .deb (the commands in /usr/bin, their compressed manual pages,
 #   the copyright file, Depends from dpkg-shlibdeps) and a .tar.gz with the
 #   same files under bin/ and share/ for other systems, and the licence;
-# - for Windows, a .zip with vorbex.exe, the README, the licence and the
-#   copyright file;
-# - for macOS, a .tar.gz for each processor with the command, its
-#   compressed manual page, the licence and the copyright file.
-# They take the command only, never the reader's library and headers.
+# - for Windows, a .zip with vorbex.exe, vorbex-inspect.exe, the README, the
+#   licence and the copyright file;
+# - for macOS, a .tar.gz for each processor with the commands, their
+#   compressed manual pages, the licence and the copyright file.
+# They take the commands only, never the reader's library and headers.
 #
 # Two builds of the same source give the same packages, byte for byte:
 # every time stamp in them is the source's date (source-date-epoch.cmake),
@@ -24,7 +24,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "vorbex reads a D88 floppy-disk image, gathers the sector data of tracks\n"
     "5 to 152 of its first two disks, finds the embedded files in that data and\n"
     "writes each one, unchanged, to a file of its own (ZT000, ZT001, ...) in the\n"
-    "current folder, printing each name.")
+    "current folder, printing each name. vorbex-inspect says what vorbex would\n"
+    "write for each of many images, and why it writes no more: the disks, the\n"
+    "tracks loaded, near misses and damage, as text or JSON Lines.")
 set(VORBEX_PACKAGE_CONTACT "vorbex maintainers <maintainers@users.noreply.c-seed-5540e60f.example>"
     CACHE STRING "The maintainer named in the packages")
 set(CPACK_PACKAGE_CONTACT "${VORBEX_PACKAGE_CONTACT}")
@@ -41,21 +43,42 @@ set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/packaging-staged-modes.c
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/packaging-deb-modes.cmake)
 
 if(WIN32)
-    # The .zip holds vorbex.exe, the README, the licence and the copyright
+    # The .zip holds the programs, the README, the licence and the copyright
     # file side by side, in a folder vorbex-VERSION-win64. The last two get
     # .txt names, so that a double click opens them on Windows; the
     # copyright file names the runtime linked into vorbex.exe, whose
     # licences ask for their notices to go with the program.
     set(CPACK_GENERATOR ZIP)
     set(CPACK_COMPONENTS_ALL vorbex_zip)
-    install(TARGETS vorbex RUNTIME DESTINATION . COMPONENT vorbex_zip EXCLUDE_FROM_ALL)
+    install(TARGETS vorbex vorbex-inspect RUNTIME DESTINATION . COMPONENT vorbex_zip
+            EXCLUDE_FROM_ALL)
     install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . COMPONENT vorbex_zip
             EXCLUDE_FROM_ALL)
     install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt
             COMPONENT vorbex_zip EXCLUDE_FROM_ALL)
     install(FILES ${PROJECT_SOURCE_DIR}/docs/copyright DESTINATION . RENAME COPYRIGHT.txt
             COMPONENT vorbex_zip EXCLUDE_FROM_ALL)
-elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+endif()
+
+if(NOT WIN32)
+    # Manual pages go in the packages gzip'ed at the highest level, without
+    # a time stamp in the header, as Debian wants them (man on macOS reads
+    # them so too).
+    find_program(VORBEX_GZIP gzip REQUIRED)
+    set(package_dir ${PROJECT_BINARY_DIR}/package)
+    set(VORBEX_MANUAL_PAGES)
+    foreach(page IN ITEMS vorbex vorbex-inspect)
+        add_custom_command(
+            OUTPUT ${package_dir}/${page}.1.gz
+            COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/${page}.1 ${package_dir}/${page}.1
+            COMMAND ${VORBEX_GZIP} -9nf ${package_dir}/${page}.1
+            DEPENDS ${PROJECT_SOURCE_DIR}/docs/${page}.1
+            VERBATIM)
+        list(APPEND VORBEX_MANUAL_PAGES ${package_dir}/${page}.1.gz)
+    endforeach()
+endif()
+
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(CPACK_GENERATOR DEB TGZ)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -94,10 +117,6 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
         endif()
     endif()
 
-    # Debian's manual pages and changelogs are gzip'ed at the highest level,
-    # without a time stamp in the header.
-    find_program(VORBEX_GZIP gzip REQUIRED)
-    set(package_dir ${PROJECT_BINARY_DIR}/package)
     # The changelog entry is dated with the source, not with the configure
     # run: string(TIMESTAMP) takes SOURCE_DATE_EPOCH when it is set.
     set(caller_date "$ENV{SOURCE_DATE_EPOCH}")
@@ -111,14 +130,12 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     configure_file(${PROJECT_SOURCE_DIR}/cmake/changelog.Debian.in ${package_dir}/changelog.Debian
                    @ONLY)
     add_custom_command(
-        OUTPUT ${package_dir}/vorbex.1.gz ${package_dir}/changelog.Debian.gz
-        COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/vorbex.1 ${package_dir}/vorbex.1
-        COMMAND ${VORBEX_GZIP} -9nf ${package_dir}/vorbex.1
+        OUTPUT ${package_dir}/changelog.Debian.gz
         COMMAND ${VORBEX_GZIP} -9nkf ${package_dir}/changelog.Debian
-        DEPENDS ${PROJECT_SOURCE_DIR}/docs/vorbex.1 ${package_dir}/changelog.Debian
+        DEPENDS ${package_dir}/changelog.Debian
         VERBATIM)
     add_custom_target(vorbex_package_files ALL
-        DEPENDS ${package_dir}/vorbex.1.gz ${package_dir}/changelog.Debian.gz)
+        DEPENDS ${VORBEX_MANUAL_PAGES} ${package_dir}/changelog.Debian.gz)
 
     # The manual page, the README and the copyright file go in both
     # packages: vorbex_package_docs for the .deb, vorbex_archive_docs for the
@@ -127,7 +144,7 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     # it. (The .tar.gz takes all of share/ from one component: cpack's
     # archives list a folder again for each component that fills it.)
     foreach(component IN ITEMS vorbex_package_docs vorbex_archive_docs)
-        install(FILES ${package_dir}/vorbex.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+        install(FILES ${VORBEX_MANUAL_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
                 COMPONENT ${component} EXCLUDE_FROM_ALL)
         install(FILES ${PROJECT_SOURCE_DIR}/docs/copyright ${PROJECT_SOURCE_DIR}/README.md
                 DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/vorbex
@@ -154,17 +171,8 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Darwin")
     else()
         set(CPACK_SYSTEM_NAME macos-${CMAKE_SYSTEM_PROCESSOR})
     endif()
-
-    find_program(VORBEX_GZIP gzip REQUIRED)
-    set(package_dir ${PROJECT_BINARY_DIR}/package)
-    add_custom_command(
-        OUTPUT ${package_dir}/vorbex.1.gz
-        COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/vorbex.1 ${package_dir}/vorbex.1
-        COMMAND ${VORBEX_GZIP} -9nf ${package_dir}/vorbex.1
-        DEPENDS ${PROJECT_SOURCE_DIR}/docs/vorbex.1
-        VERBATIM)
-    add_custom_target(vorbex_package_files ALL DEPENDS ${package_dir}/vorbex.1.gz)
-    install(FILES ${package_dir}/vorbex.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+    add_custom_target(vorbex_package_files ALL DEPENDS ${VORBEX_MANUAL_PAGES})
+    install(FILES ${VORBEX_MANUAL_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
             COMPONENT vorbex_archive_docs EXCLUDE_FROM_ALL)
     install(FILES ${PROJECT_SOURCE_DIR}/docs/copyright ${PROJECT_SOURCE_DIR}/LICENSE
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/vorbex
