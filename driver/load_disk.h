@@ -1,4 +1,3 @@
-// Gathers a disk's sector data into the image buffer.
 #ifndef VORBEX_DRIVER_LOAD_DISK_H
 #define VORBEX_DRIVER_LOAD_DISK_H
 

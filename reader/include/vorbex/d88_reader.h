@@ -127,11 +127,10 @@ class D88Reader {
     [[nodiscard]] int ReadSector(int track, int c, int h, int r, int n,
                                  std::span<std::uint8_t> dest);
 
-    // Fills `dest` from consecutive sectors of 128 << n bytes from ID
-    // (c, h, r, n) on, going on to the next track (other head, or next
-    // cylinder after head 1) after the sector numbered as SetSectorRange set.
-    // Returns the bytes read in whole steps; a size code of 24 or more makes
-    // the step the whole rest of `dest`.
+    // Fills `dest` from consecutive sectors from ID (c, h, r, n) on, going on
+    // to the next track (other head, or next cylinder after head 1) after the
+    // sector numbered as SetSectorRange set. Returns the bytes read, in whole
+    // steps of SectorRequest(n, what is left).
     [[nodiscard]] int ReadSectors(int track, int c, int h, int r, int n,
                                   std::span<std::uint8_t> dest);
 
