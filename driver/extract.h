@@ -1,4 +1,3 @@
-// Writing the embedded files of a loaded image buffer.
 #ifndef VORBEX_DRIVER_EXTRACT_H
 #define VORBEX_DRIVER_EXTRACT_H
 
