@@ -23,7 +23,10 @@ class ImageBuffer {
     // A zeroed buffer, or nullptr when its memory cannot be had.
     [[nodiscard]] static std::unique_ptr<ImageBuffer> Create() {
         std::unique_ptr<ImageBuffer> buffer(new ImageBuffer);
-        return buffer->memory_.data() != nullptr ? std::move(buffer) : nullptr;
+        if (buffer->memory_.data() == nullptr) {
+            buffer.reset();
+        }
+        return buffer;
     }
 
     std::span<std::uint8_t, kSize> Bytes() {

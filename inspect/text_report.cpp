@@ -44,7 +44,7 @@ std::string Absent(const LoadRecord& record) {
             continue;
         }
         int last = t;
-        while (last < kLastLoadedTrack && !record.listed[static_cast<std::size_t>(last + 1)]) {
+        while (last < kLastLoadedTrack && !record.listed[static_cast<std::size_t>(last) + 1]) {
             ++last;
         }
         ranges += (ranges.empty() ? "" : ", ") + N(static_cast<std::uint64_t>(t)) +

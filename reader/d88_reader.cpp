@@ -90,8 +90,8 @@ bool D88Reader::SelectDisk(int index) {
     cache->ReadUncached(diskOffset, header);
     // Offsets and sizes with bit 31 set are negative: no track lies there.
     for (int t = 0; t < kTrackCount; ++t) {
-        trackOffsets[t] =
-            static_cast<std::int32_t>(d88::Le32(header + d88::kTrackTableOffset + 4 * t));
+        trackOffsets[t] = static_cast<std::int32_t>(
+            d88::Le32(header + d88::kTrackTableOffset + 4 * static_cast<std::size_t>(t)));
     }
     mediaType = header[d88::kMediaTypeOffset];
     writeProtect = header[d88::kWriteProtectOffset];
