@@ -334,6 +334,35 @@ TEST_F(Sources, StreamOfExactlyTheLimitIsReadWholeAndOneByteMoreIsTooLong) {
     EXPECT_TRUE(testing::ListFiles(dir.path()).empty());
 }
 
+// An image that ends inside a file's data, at a byte that shows in the
+// output: a stream that lost or gained a byte there would give other files
+// than the same bytes read from a file.
+TEST_F(Sources, StreamEndingInAFileGivesWhatTheFileGives) {
+    const auto fromFile = [&](std::size_t size, const fs::path& dir) {
+        const Bytes cut(sample_.begin(), sample_.begin() + static_cast<std::ptrdiff_t>(size));
+        testing::WriteBytes(images_.path() / "cut.d88", cut);
+        return std::pair{testing::RunVorbex({(images_.path() / "cut.d88").string()}, dir),
+                         testing::ListFiles(dir)};
+    };
+    std::size_t size = sample_.size() * 3 / 4;
+    for (; size > sample_.size() / 2; size -= 1000) {
+        const testing::TempDir a;
+        const testing::TempDir b;
+        if (fromFile(size, a.path()).second != fromFile(size - 1, b.path()).second) {
+            break;
+        }
+    }
+    ASSERT_GT(size, sample_.size() / 2) << "no cut whose last byte shows in the files";
+    const testing::TempDir fileDir;
+    const auto [byFile, files] = fromFile(size, fileDir.path());
+    const Bytes cut(sample_.begin(), sample_.begin() + static_cast<std::ptrdiff_t>(size));
+    const RunResult byPipe = RunOnPipe(other_.path(), {}, &cut);
+    EXPECT_EQ(byPipe.exitCode, byFile.exitCode);
+    EXPECT_EQ(byPipe.out, byFile.out);
+    EXPECT_EQ(byPipe.err, byFile.err);
+    EXPECT_EQ(testing::ListFiles(other_.path()), files);
+}
+
 // What a stream is read into is not on the stack, which `ulimit -s` may keep
 // small.
 TEST_F(Sources, StreamIsReadWithLittleStack) {
