@@ -35,6 +35,9 @@ std::filesystem::path FastTempParent();
 void WriteBytes(const std::filesystem::path& path, const Bytes& bytes);
 Bytes ReadBytes(const std::filesystem::path& path);
 
+// The SHA-256 of `bytes` in lowercase hex.
+std::string Sha256Hex(const Bytes& bytes);
+
 // The names in `dir`, sorted, with the contents of each regular file.
 std::map<std::string, Bytes> ListFiles(const std::filesystem::path& dir);
 
