@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <regex>
+#include <string>
 #include <thread>
 
 #include "d88_builder.h"
@@ -473,6 +475,26 @@ TEST_F(OutputFaults, ClosedStandardDescriptorsTakeNoFile) {
     EXPECT_EQ(run.err, Line("vorbex: cannot write standard output: Bad file descriptor"));
     const Outcome clean = Clean(sample_);
     EXPECT_EQ(testing::ListFiles(work_.path()), clean.files);
+    // The same run traced: the image and the output files get descriptors
+    // above 2, though in today's order of writes one below would do no harm.
+    // (The dynamic loader's own opens come before the tool can fill them.)
+    if (access("/usr/bin/strace", X_OK) != 0) {
+        return;
+    }
+    const testing::TempDir traced;
+    const fs::path trace = images_.path() / "trace";
+    closed.wrapper = {"/usr/bin/strace", "-f", "-o", trace.string(), "-e", "trace=openat"};
+    EXPECT_EQ(testing::RunVorbex({"/dev/fd/9"}, traced.path(), closed).exitCode, 1);
+    std::ifstream lines(trace);
+    std::size_t opened = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("\"/dev/fd/9\"") != std::string::npos ||
+            line.find("\".vorbex-ZT") != std::string::npos) {
+            ++opened;
+            EXPECT_FALSE(std::regex_search(line, std::regex(R"(\) += [012]$)"))) << line;
+        }
+    }
+    EXPECT_GT(opened, 90u);
 }
 
 TEST_F(OutputFaults, FailedCloseLeavesNoFileOfThatName) {
