@@ -1,6 +1,6 @@
-// The system's own Shift_JIS decoder, where it has one a program may count
-// on: Windows always has code page 932; a statically linked program on
-// Linux has no character-set conversions at all.
+// A Shift_JIS decoder: on Windows the system's own (code page 932 is always
+// there); elsewhere a statically linked program has no character-set
+// conversions at all, so only the kana and full-width rows are decoded.
 #ifndef VORBEX_INSPECT_SHIFT_JIS_H
 #define VORBEX_INSPECT_SHIFT_JIS_H
 
