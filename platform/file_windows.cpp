@@ -90,6 +90,7 @@ File File::Open(const PathChar* path, std::error_code& error) {
     }
     file.handle_ = reinterpret_cast<std::intptr_t>(handle);
     file.randomAccess_ = GetFileType(handle) == FILE_TYPE_DISK;
+    error.clear();
     return file;
 }
 
@@ -107,6 +108,7 @@ File File::CreateNew(const char* path, std::error_code& error) {
         return file;
     }
     file.handle_ = reinterpret_cast<std::intptr_t>(handle);
+    error.clear();
     return file;
 }
 
