@@ -12,6 +12,7 @@
 #include "d88_builder.h"
 #include "image_buffer.h"
 #include "inspection.h"
+#include "report.h"
 #include "sample_layouts.h"
 #include "test_support.h"
 
@@ -313,3 +314,15 @@ TEST(Inspect, CountsEachKindOfDamage) {
 
 }  // namespace
 }  // namespace vorbex
+
+// Disk names as people read them: kana and full-width letters decoded on
+// every system, half-width kana too; bytes that are no character, a lone
+// lead byte and the backslash escaped.
+TEST(Inspect, ShowsDiskNamesReadably) {
+    using vorbex::inspect::Readable;
+    EXPECT_EQ(Readable("\x83\x51\x81\x5b\x83\x80"), "ゲーム");
+    EXPECT_EQ(Readable("\x82\xa0\x82\xf1\x83\x7e\x83\x80\x83\x96"), "あんミムヶ");
+    EXPECT_EQ(Readable("\x82\x60\x82\x9a\x82\x4f\x81\x40"), "Ａｚ０　");
+    EXPECT_EQ(Readable("\xb6\xde\xd1 A"), "ｶﾞﾑ A");
+    EXPECT_EQ(Readable(std::string_view("a\\\x01\x7f\x83", 5)), "a\\x5c\\x01\\x7f\\x83");
+}
