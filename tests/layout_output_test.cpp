@@ -1,8 +1,9 @@
-// What vorbex writes for every image the image maker knows, against the
-// digests kept in layout_outputs.sha256: the names it prints, and each
-// file's SHA-256. The same list holds on every machine vorbex is built for,
-// so a number read in the wrong byte order, a file cut differently or a
-// name printed out of turn shows on the build that does it.
+// Every image the image maker knows, and what vorbex writes for it, against
+// the digests kept in layout_outputs.sha256: the image's SHA-256, the names
+// vorbex prints, and each file's SHA-256. The same list holds on every
+// machine vorbex is built for, so a number read or written in the wrong byte
+// order, a file cut differently or a name printed out of turn shows on the
+// build that does it.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -19,56 +20,67 @@ namespace fs = std::filesystem;
 const std::string kRegenerate =
     "if the change is meant, regenerate the list: bash tests/layout_outputs.sh BUILD-FOLDER";
 
-// A file as the list names it: "LAYOUT/ZT000" and its digest, in the order
-// vorbex printed it.
+// A file vorbex wrote, by name, with its digest.
 struct KeptFile {
     std::string name;
     std::string digest;
 };
 
-// The list in sha256sum's format, "DIGEST  LAYOUT/NAME", with # comments.
-// A layout that writes nothing has no line.
-std::map<std::string, std::vector<KeptFile>> ReadKept(const fs::path& path) {
+// What the list keeps of a layout: "DIGEST  LAYOUT.d88", then a line
+// "DIGEST  LAYOUT/NAME" for each file, in the order vorbex printed them.
+struct Kept {
+    std::string image;
+    std::vector<KeptFile> files;
+};
+
+// The list, in sha256sum's format with # comments.
+std::map<std::string, Kept> ReadKept(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         ADD_FAILURE() << "cannot read " << path.string();
         return {};
     }
-    std::map<std::string, std::vector<KeptFile>> kept;
+    std::map<std::string, Kept> kept;
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#') {
             continue;
         }
         const std::size_t slash = line.find('/');
-        if (line.size() < 67 || line.compare(64, 2, "  ") != 0 || slash == std::string::npos) {
-            ADD_FAILURE() << "not a sha256sum line: " << line;
-            continue;
+        const bool image = line.size() > 70 && line.compare(line.size() - 4, 4, ".d88") == 0;
+        if (line.size() < 67 || line.compare(64, 2, "  ") != 0 ||
+            (slash == std::string::npos) != image) {
+            ADD_FAILURE() << "not a line of the list: " << line;
+        } else if (image) {
+            kept[line.substr(66, line.size() - 70)].image = line.substr(0, 64);
+        } else {
+            kept[line.substr(66, slash - 66)].files.push_back(
+                {line.substr(slash + 1), line.substr(0, 64)});
         }
-        kept[line.substr(66, slash - 66)].push_back({line.substr(slash + 1), line.substr(0, 64)});
     }
     return kept;
 }
 
-TEST(LayoutOutputs, EveryLayoutWritesTheFilesKeptForIt) {
-    const std::map<std::string, std::vector<KeptFile>> kept = ReadKept(VORBEX_LAYOUT_OUTPUTS);
-    ASSERT_FALSE(kept.empty());
+TEST(LayoutOutputs, EveryLayoutAndWhatVorbexWritesForItAreAsKept) {
+    const std::map<std::string, Kept> kept = ReadKept(VORBEX_LAYOUT_OUTPUTS);
     std::set<std::string> known;
     for (const imagemaker::Layout& layout : imagemaker::Layouts()) {
         known.insert(layout.name);
     }
+    std::set<std::string> listed;
     for (const auto& [layout, files] : kept) {
-        EXPECT_TRUE(known.count(layout)) << "the list names a layout the maker lacks: " << layout;
+        listed.insert(layout);
     }
+    ASSERT_EQ(listed, known) << "the list is for other layouts than the maker's; " << kRegenerate;
 
     const testing::TempDir dir(testing::FastTempParent());
     std::size_t compared = 0;
     for (const imagemaker::Layout& layout : imagemaker::Layouts()) {
         SCOPED_TRACE(layout.name);
-        const auto found = kept.find(layout.name);
-        const std::vector<KeptFile> files =
-            found == kept.end() ? std::vector<KeptFile>{} : found->second;
+        const Kept& expect = kept.at(layout.name);
         const fs::path image = dir.path() / (std::string(layout.name) + ".d88");
-        testing::WriteBytes(image, *imagemaker::MakeLayout(layout.name));
+        const testing::Bytes made = *imagemaker::MakeLayout(layout.name);
+        EXPECT_EQ(testing::Sha256Hex(made), expect.image) << "the image; " << kRegenerate;
+        testing::WriteBytes(image, made);
         const fs::path out = dir.path() / layout.name;
         fs::create_directory(out);
 
@@ -77,7 +89,7 @@ TEST(LayoutOutputs, EveryLayoutWritesTheFilesKeptForIt) {
         EXPECT_EQ(run.err, "");
         std::string printed;
         std::map<std::string, std::string> expected;
-        for (const KeptFile& file : files) {
+        for (const KeptFile& file : expect.files) {
             printed += file.name + testing::LineEnd();
             expected[file.name] = file.digest;
         }

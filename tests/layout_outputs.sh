@@ -15,9 +15,9 @@ grep -qx sample <<<"$layouts" || {
 }
 {
     cat <<'HEADER'
-# What vorbex writes for each image-maker layout, checked on every build by
-# LayoutOutputs.* (tests/layout_output_test.cpp): the SHA-256 of each file,
-# in the order vorbex prints the names. A layout with no line writes no file.
+# Each image-maker layout and what vorbex writes for it, checked on every
+# build by LayoutOutputs.* (tests/layout_output_test.cpp): the SHA-256 of
+# the image, then of each file, in the order vorbex prints the names.
 # Made by coreutils' sha256sum; regenerate, only for a change that is meant:
 #   bash tests/layout_outputs.sh BUILD-FOLDER
 HEADER
@@ -29,10 +29,11 @@ HEADER
             cat "$scratch/errors" >&2
             exit 1
         }
-        (cd "$scratch" && sed "s|^|$layout/|" names | xargs -r -d '\n' sha256sum --)
+        (cd "$scratch" && sha256sum -- "$layout.d88" && sed "s|^|$layout/|" names |
+            xargs -r -d '\n' sha256sum --)
         rm -rf "${scratch:?}/$layout" "$scratch/$layout.d88"
     done
 } >"$root/tests/layout_outputs.sha256.new"
 mv "$root/tests/layout_outputs.sha256.new" "$root/tests/layout_outputs.sha256"
-echo "tests/layout_outputs.sha256: $(grep -vc '^#' "$root/tests/layout_outputs.sha256") files of" \
+echo "tests/layout_outputs.sha256: $(grep -vc "^#" "$root/tests/layout_outputs.sha256") digests for" \
     "$(wc -w <<<"$layouts") layouts"

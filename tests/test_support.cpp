@@ -229,20 +229,23 @@ std::string Sha256Hex(const Bytes& message) {
         0xc67178f2};
     std::uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                           0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-    Bytes m = message;
-    m.push_back(0x80);
-    while (m.size() % 64 != 56) {
-        m.push_back(0);
+    // The whole blocks are read in place, images of some hundred MB among
+    // them; only the last, padded with 0x80, zeros and the length, is copied.
+    const std::size_t whole = message.size() / 64 * 64;
+    Bytes tail(message.begin() + static_cast<std::ptrdiff_t>(whole), message.end());
+    tail.push_back(0x80);
+    while (tail.size() % 64 != 56) {
+        tail.push_back(0);
     }
     for (int i = 7; i >= 0; --i) {
-        m.push_back(static_cast<std::uint8_t>((std::uint64_t{message.size()} * 8) >> (8 * i)));
+        tail.push_back(static_cast<std::uint8_t>((std::uint64_t{message.size()} * 8) >> (8 * i)));
     }
     const auto rotr = [](std::uint32_t x, int n) { return x >> n | x << (32 - n); };
-    for (std::size_t block = 0; block < m.size(); block += 64) {
+    const auto compress = [&](const std::uint8_t* block) {
         std::uint32_t w[64];
         for (int t = 0; t < 64; ++t) {
             if (t < 16) {
-                const std::uint8_t* p = &m[block + 4 * static_cast<std::size_t>(t)];
+                const std::uint8_t* p = block + 4 * t;
                 w[t] = std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 |
                        std::uint32_t{p[2]} << 8 | p[3];
             } else {
@@ -265,6 +268,12 @@ std::string Sha256Hex(const Bytes& message) {
         for (int i = 0; i < 8; ++i) {
             h[i] += v[i];
         }
+    };
+    for (std::size_t at = 0; at < whole; at += 64) {
+        compress(message.data() + at);
+    }
+    for (std::size_t at = 0; at < tail.size(); at += 64) {
+        compress(tail.data() + at);
     }
     std::string hex;
     for (std::uint32_t word : h) {
