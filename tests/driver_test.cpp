@@ -35,7 +35,7 @@ class LoaderTest : public ::testing::Test {
     void Open(const std::vector<Disk>& disks) {
         const auto path = dir_.path() / "image.d88";
         testing::WriteBytes(path, imagemaker::BuildImage(disks));
-        ASSERT_TRUE(reader_.Open(path.string().c_str()));
+        ASSERT_TRUE(reader_.Open(path.c_str()));
     }
     // Value of the first byte of each 1024-byte block, up to `blocks`.
     std::vector<int> BlockMarks(std::size_t blocks) const {

@@ -2,9 +2,11 @@
 // exact bytes of standard error and the files it leaves.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -199,7 +201,13 @@ TEST_F(EndToEnd, OutputNamesReplaceFilesAndLinksAndReportWhatCannotBeWritten) {
     const Bytes c = PutFile(loaded, 9, 1, 0xC3);
     fs::create_directory(work_.path() / "ZT000");
     testing::WriteBytes(images_.path() / "target", Bytes(5, 5));
-    fs::create_symlink(images_.path() / "target", work_.path() / "ZT001");
+    // Windows lets only some users make links, and wine none: there the
+    // name is free and the rest still holds.
+    std::error_code noLink;
+    fs::create_symlink(images_.path() / "target", work_.path() / "ZT001", noLink);
+#ifndef _WIN32
+    ASSERT_FALSE(noLink) << noLink.message();
+#endif
     testing::WriteBytes(work_.path() / "ZT002", Bytes(100000, 1));
 
     const RunResult run = RunOn(imagemaker::BuildDisk(LoadedDisk(loaded)));
@@ -215,6 +223,9 @@ TEST_F(EndToEnd, OutputNamesReplaceFilesAndLinksAndReportWhatCannotBeWritten) {
 }
 
 TEST_F(EndToEnd, FullStandardOutputIsReportedAfterTheFilesAreWritten) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no device that is always full, as /dev/full is";
+#endif
     Bytes loaded = Filler(8, 0x12);
     const Bytes a = PutFile(loaded, 2, 1, 0xA1);
     testing::RunOptions options;
@@ -225,6 +236,7 @@ TEST_F(EndToEnd, FullStandardOutputIsReportedAfterTheFilesAreWritten) {
     EXPECT_EQ(Outputs(), (std::map<std::string, Bytes>{{"ZT000", a}}));
 }
 
+#ifndef _WIN32
 // Writes `bytes` to `fd` from another thread, then closes it; a reader that
 // goes away early only ends the writing.
 class Feeder {
@@ -246,15 +258,22 @@ class Feeder {
   private:
     std::thread thread_;
 };
+#endif
 
+// Standard input, pipes, FIFOs, devices, stack limits and strace: these
+// tests start vorbex the POSIX way, and are skipped on Windows.
 class Sources : public EndToEnd {
   protected:
     void SetUp() override {
+#ifdef _WIN32
+        GTEST_SKIP() << "pipes, FIFOs, devices, stack limits and strace are POSIX's";
+#else
         if (!testing::RunsOwnBuild()) {
             GTEST_SKIP() << "pipes and devices are tried with the Linux build run directly";
         }
         // A feeder whose reader has gone gets EPIPE instead.
         std::signal(SIGPIPE, SIG_IGN);
+#endif
         testing::WriteBytes(images_.path() / "image.d88", sample_);
         clean_ = testing::RunVorbex({(images_.path() / "image.d88").string()}, work_.path());
         ASSERT_EQ(clean_.exitCode, 0);
@@ -266,6 +285,10 @@ class Sources : public EndToEnd {
     // `prepare` runs in the child first.
     RunResult RunOnPipe(const fs::path& dir, const std::function<void()>& prepare = {},
                         const Bytes* image = nullptr) {
+#ifdef _WIN32
+        static_cast<void>(dir), static_cast<void>(prepare), static_cast<void>(image);
+        return {};
+#else
         int fds[2];
         EXPECT_EQ(pipe(fds), 0);
         testing::RunOptions options;
@@ -281,7 +304,38 @@ class Sources : public EndToEnd {
         const RunResult run = testing::RunVorbex({"/dev/stdin"}, dir, options);
         close(fds[0]);
         return run;
+#endif
     }
+    // What the tests ask of POSIX themselves; on Windows SetUp has skipped
+    // them before any is called.
+#ifdef _WIN32
+    static bool MakeFifo(const fs::path&) {
+        return false;
+    }
+    static void FeedFifo(const fs::path&, const Bytes&) {}
+    static void LimitStack(std::size_t) {}
+    static bool HaveStrace() {
+        return false;
+    }
+#else
+    static bool MakeFifo(const fs::path& path) {
+        return mkfifo(path.c_str(), 0600) == 0;
+    }
+    // Opens the FIFO for writing, which waits for its reader, and feeds it.
+    static void FeedFifo(const fs::path& path, const Bytes& bytes) {
+        const int fd = open(path.c_str(), O_WRONLY);
+        if (fd >= 0) {
+            Feeder feeder(fd, bytes);
+        }
+    }
+    static void LimitStack(rlim_t bytes) {
+        const rlimit limit{bytes, bytes};
+        setrlimit(RLIMIT_STACK, &limit);
+    }
+    static bool HaveStrace() {
+        return access("/usr/bin/strace", X_OK) == 0;
+    }
+#endif
     void ExpectClean(const RunResult& run, const fs::path& dir) {
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.err, "");
@@ -299,14 +353,9 @@ TEST_F(Sources, PipeAndFifoGiveWhatTheFileGives) {
     ExpectClean(RunOnPipe(other_.path()), other_.path());
 
     const fs::path fifo = images_.path() / "fifo";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_TRUE(MakeFifo(fifo));
     const testing::TempDir third;
-    std::thread opener([&] {
-        const int fd = open(fifo.c_str(), O_WRONLY);
-        if (fd >= 0) {
-            Feeder feeder(fd, sample_);
-        }
-    });
+    std::thread opener([&] { FeedFifo(fifo, sample_); });
     const RunResult run = testing::RunVorbex({fifo.string()}, third.path());
     opener.join();
     ExpectClean(run, third.path());
@@ -366,12 +415,7 @@ TEST_F(Sources, StreamEndingInAFileGivesWhatTheFileGives) {
 // What a stream is read into is not on the stack, which `ulimit -s` may keep
 // small.
 TEST_F(Sources, StreamIsReadWithLittleStack) {
-    ExpectClean(RunOnPipe(other_.path(),
-                          [] {
-                              const rlimit limit{64 * 1024, 64 * 1024};
-                              setrlimit(RLIMIT_STACK, &limit);
-                          }),
-                other_.path());
+    ExpectClean(RunOnPipe(other_.path(), [] { LimitStack(64 * 1024); }), other_.path());
 }
 
 // Reads of the image fail with EIO from the n-th on, for every n up to past
@@ -379,7 +423,7 @@ TEST_F(Sources, StreamIsReadWithLittleStack) {
 // the reason, having written either nothing or exactly the first disk's
 // files, named as in a clean run.
 TEST_F(Sources, FailingReadsWriteNothingWrong) {
-    if (access("/usr/bin/strace", X_OK) != 0) {
+    if (!HaveStrace()) {
         GTEST_SKIP() << "no strace to make reads fail with";
     }
     const fs::path image = images_.path() / "image.d88";

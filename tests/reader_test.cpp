@@ -1,5 +1,8 @@
 // The D88 reader against images built in memory.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -53,7 +56,7 @@ class ReaderTest : public ::testing::Test {
   protected:
     // Writes `image` to a file and opens the reader on it.
     void OpenImage(const Bytes& image) {
-        path_ = (dir_.path() / ("image" + std::to_string(files_++) + ".d88")).string();
+        path_ = dir_.path() / ("image" + std::to_string(files_++) + ".d88");
         testing::WriteBytes(path_, image);
         ASSERT_TRUE(reader_.Open(path_.c_str()));
     }
@@ -68,16 +71,16 @@ class ReaderTest : public ::testing::Test {
     }
 
     testing::TempDir dir_;
-    std::string path_;
+    std::filesystem::path path_;
     int files_ = 0;
     D88Reader reader_;
 };
 
 TEST_F(ReaderTest, OpenCountsDisksAndReportsUnopenablePaths) {
     D88Reader reader;
-    EXPECT_FALSE(reader.Open(""));
-    EXPECT_FALSE(reader.Open((dir_.path() / "missing.d88").string().c_str()));
-    EXPECT_FALSE(reader.Open(dir_.path().string().c_str())) << "a directory cannot be read";
+    EXPECT_FALSE(reader.Open(std::filesystem::path().c_str()));
+    EXPECT_FALSE(reader.Open((dir_.path() / "missing.d88").c_str()));
+    EXPECT_FALSE(reader.Open(dir_.path().c_str())) << "a directory cannot be read";
     EXPECT_EQ(reader.GetDiskCount(), 0);
 
     OpenImage(Bytes(687, 0));
@@ -201,23 +204,39 @@ TEST_F(ReaderTest, SecondOpenReadsTheNewFileWithTheEarlierTrackTable) {
     EXPECT_EQ(Rs(5), (std::vector<int>{101, 102, 103, 104, 105, 106, 107, 108}));
 }
 
-std::size_t OpenDescriptors() {
+// What the process holds open: on POSIX, all its descriptors. Windows has
+// no such list (wine's handle count is always 0): there, the files in `dir`
+// that someone holds open, which cannot be opened for exclusive use.
+std::size_t OpenDescriptors(const std::filesystem::path& dir) {
     std::size_t count = 0;
+#ifdef _WIN32
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const HANDLE handle = CreateFileW(entry.path().c_str(), GENERIC_READ, 0, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            count += GetLastError() == ERROR_SHARING_VIOLATION ? 1u : 0u;
+        } else {
+            CloseHandle(handle);
+        }
+    }
+#else
+    static_cast<void>(dir);
     for ([[maybe_unused]] const auto& entry :
          std::filesystem::directory_iterator("/proc/self/fd")) {
         ++count;
     }
+#endif
     return count;
 }
 
 TEST_F(ReaderTest, OpeningAnotherFileClosesTheFirst) {
-    const std::size_t before = OpenDescriptors();
+    const std::size_t before = OpenDescriptors(dir_.path());
     OpenImage(imagemaker::BuildDisk(PlainDisk("A", {5})));
-    EXPECT_EQ(OpenDescriptors(), before + 1);
+    EXPECT_EQ(OpenDescriptors(dir_.path()), before + 1);
     OpenImage(imagemaker::BuildDisk(PlainDisk("B", {5})));
-    EXPECT_EQ(OpenDescriptors(), before + 1);
-    EXPECT_FALSE(reader_.Open((dir_.path() / "missing").string().c_str()));
-    EXPECT_EQ(OpenDescriptors(), before) << "a failed open leaves the reader closed";
+    EXPECT_EQ(OpenDescriptors(dir_.path()), before + 1);
+    EXPECT_FALSE(reader_.Open((dir_.path() / "missing").c_str()));
+    EXPECT_EQ(OpenDescriptors(dir_.path()), before) << "a failed open leaves the reader closed";
     EXPECT_FALSE(reader_.SelectDisk(0));
 }
 

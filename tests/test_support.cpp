@@ -1,9 +1,11 @@
 #include "test_support.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -36,11 +38,13 @@ TempDir::~TempDir() {
 }
 
 fs::path FastTempParent() {
+#ifndef _WIN32
     std::error_code ec;
     const fs::path shm = "/dev/shm";
     if (fs::is_directory(shm, ec) && access(shm.c_str(), W_OK) == 0) {
         return shm;
     }
+#endif
     return fs::temp_directory_path();
 }
 
@@ -114,9 +118,14 @@ bool RunsOwnBuild() {
 }
 
 std::string LineEnd() {
-    const char* eol = std::getenv("VORBEX_EOL");
-    return eol && std::string(eol) == "crlf" ? "\r\n" : "\n";
+#ifdef _WIN32
+    return "\r\n";
+#else
+    return "\n";
+#endif
 }
+
+#ifndef _WIN32
 
 namespace {
 
@@ -212,6 +221,8 @@ RunResult StartedRun::Wait() {
     result.err = ReadText(errPath_);
     return result;
 }
+
+#endif  // _WIN32: run_windows.cpp starts the tool there
 
 // FIPS 180-4, written plainly for the tests: the inspector has its own,
 // which is what some of them check.

@@ -53,6 +53,7 @@ struct RunOptions {
     // Standard output goes to this file instead of being captured.
     std::optional<std::string> stdoutPath;
     // Runs in the child just before the program starts (limits, signals).
+    // POSIX only, as `wrapper` is.
     std::function<void()> beforeExec;
     // A command that runs the tool, such as strace with its options. It is
     // the host's own program, so under an emulator it runs the emulator,
@@ -63,21 +64,20 @@ struct RunOptions {
 };
 
 // The command that runs the tool: $VORBEX_COMMAND split at spaces when set
-// (to run another build, such as the Windows one under wine), else the
-// vorbex built with these tests.
+// (to run it under valgrind), else the vorbex built with these tests.
 std::vector<std::string> VorbexCommand();
 
 // True when the tests were cross-built for another machine and run under
 // its emulator (CMake's CMAKE_CROSSCOMPILING_EMULATOR, such as qemu-aarch64),
-// which then starts every child too, after the wrapper.
+// which then starts every child too, after the wrapper. Not so for a Windows
+// build under wine: a Windows program starts the others itself.
 bool RunsUnderEmulator();
 
-// The line end the tool under test writes: "\r\n" when $VORBEX_EOL is
-// "crlf", else "\n".
+// The line end the tool under test writes: "\r\n" on Windows, else "\n".
 std::string LineEnd();
 
 // True when the tool under test is the vorbex built with these tests, run
-// directly: not through valgrind, nor a Windows build under wine.
+// directly, not through $VORBEX_COMMAND.
 bool RunsOwnBuild();
 // The tool started with `args` in the folder `cwd`, for a test that acts on
 // the process while it runs. A run that is not waited for is killed when the
@@ -100,6 +100,9 @@ class StartedRun {
     std::filesystem::path errPath_;
     bool captureOut_ = true;
     int pid_ = -1;
+#ifdef _WIN32
+    void* process_ = nullptr;  // the process's handle
+#endif
 };
 
 // Runs the tool with `args` in the folder `cwd`.

@@ -40,7 +40,15 @@ TEST_F(OutputFileTest, WritesTheWholeFileAndReplacesAnOldOne) {
 
 TEST_F(OutputFileTest, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
     testing::WriteBytes("target", Bytes(4, 9));
-    fs::create_symlink("target", "ZT001");
+    std::error_code noLink;
+    fs::create_symlink("target", "ZT001", noLink);
+#ifdef _WIN32
+    if (noLink) {
+        GTEST_SKIP() << "no symbolic link can be made: Windows lets only some users make "
+                        "them, and wine none";
+    }
+#endif
+    ASSERT_FALSE(noLink) << noLink.message();
     ASSERT_EQ(WriteFileWhole("ZT001", data_), std::error_code());
     EXPECT_FALSE(fs::is_symlink("ZT001"));
     EXPECT_EQ(testing::ReadBytes("ZT001"), data_);
