@@ -483,7 +483,15 @@ TEST_F(OutputFaults, ClosedStandardDescriptorsTakeNoFile) {
     }
     const testing::TempDir traced;
     const fs::path trace = images_.path() / "trace";
-    closed.wrapper = {"/usr/bin/strace", "-f", "-o", trace.string(), "-e", "trace=openat"};
+    // A leak check cannot run under strace; the run above makes it.
+    closed.wrapper = {"/usr/bin/env",
+                      "ASAN_OPTIONS=detect_leaks=0",
+                      "/usr/bin/strace",
+                      "-f",
+                      "-o",
+                      trace.string(),
+                      "-e",
+                      "trace=openat"};
     EXPECT_EQ(testing::RunVorbex({"/dev/fd/9"}, traced.path(), closed).exitCode, 1);
     std::ifstream lines(trace);
     std::size_t opened = 0;
