@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "image_source.h"
+#include "page_memory.h"
 
 namespace vorbex {
 
@@ -23,8 +24,9 @@ class FileSource : public ImageSource {
 };
 
 // A stream gives its bytes once, in order, while the reader jumps about. It is
-// taken in pieces, so that nothing moves as it grows and memory is its bytes
-// and at most one piece more.
+// taken in pieces of one huge page each, so that nothing moves as it grows,
+// a piece costs one page fault where the system has huge pages, and memory is
+// its bytes and at most one piece more.
 class StreamSource : public ImageSource {
   public:
     StreamSource(File file, std::uint64_t limit) : file_(std::move(file)), limit_(limit) {}
@@ -40,7 +42,7 @@ class StreamSource : public ImageSource {
             const std::size_t within = offset % kPiece;
             take = static_cast<std::size_t>(
                 std::min<std::uint64_t>({dest.size() - done, kPiece - within, size_ - offset}));
-            std::memcpy(dest.data() + done, pieces_[offset / kPiece].get() + within, take);
+            std::memcpy(dest.data() + done, pieces_[offset / kPiece]->data() + within, take);
         }
         return {done, {}};
     }
@@ -48,7 +50,7 @@ class StreamSource : public ImageSource {
     std::uint64_t Size() override { return Take() ? 0 : size_; }
 
   private:
-    static constexpr std::size_t kPiece = std::size_t{1} << 20;
+    static constexpr std::size_t kPiece = std::size_t{2} << 20;
 
     // Takes the stream at the first call; the failure, if that failed.
     std::error_code Take() {
@@ -57,13 +59,13 @@ class StreamSource : public ImageSource {
         }
         pieces_.reserve(static_cast<std::size_t>(limit_ / kPiece + 1));
         for (ReadResult got; size_ < limit_ && !got.error && size_ % kPiece == 0;) {
-            std::unique_ptr<std::uint8_t[]> piece(new (std::nothrow) std::uint8_t[kPiece]);
-            if (!piece) {
+            std::unique_ptr<PageMemory> piece(new (std::nothrow) PageMemory(kPiece));
+            if (!piece || piece->data() == nullptr) {
                 failure_ = std::make_error_code(std::errc::not_enough_memory);
                 break;
             }
-            got =
-                file_.Read(std::span(piece.get(), std::min<std::uint64_t>(kPiece, limit_ - size_)));
+            got = file_.Read(
+                std::span(piece->data(), std::min<std::uint64_t>(kPiece, limit_ - size_)));
             pieces_.push_back(std::move(piece));
             size_ += got.count;
             failure_ = got.error;
@@ -83,7 +85,7 @@ class StreamSource : public ImageSource {
 
     File file_;  // open until the stream is taken
     std::uint64_t limit_;
-    std::vector<std::unique_ptr<std::uint8_t[]>> pieces_;
+    std::vector<std::unique_ptr<PageMemory>> pieces_;
     std::uint64_t size_ = 0;
     std::error_code failure_;
 };
