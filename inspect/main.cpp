@@ -43,9 +43,13 @@ bool Is(const Char* arg, const char* word) {
     return *arg == 0;
 }
 
+std::string Message(const std::string& text) {
+    return "vorbex-inspect: " + text + "\n";
+}
+
 void Say(const std::string& message) {
     std::fflush(stdout);
-    WriteText(stderr, "vorbex-inspect: " + message + "\n");
+    WriteText(stderr, Message(message));
 }
 
 // What one image gives: the report for standard output, the messages for
@@ -56,10 +60,6 @@ struct Outcome {
     std::size_t files = 0;
     bool failed = false;
 };
-
-std::string Message(const std::string& text) {
-    return "vorbex-inspect: " + text + "\n";
-}
 
 template <typename Char>
 Outcome Examine(const Char* path, bool json, D88Reader& reader, ImageBuffer& buffer) {

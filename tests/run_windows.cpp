@@ -49,11 +49,6 @@ HANDLE OpenForChild(const wchar_t* path, DWORD access, DWORD disposition) {
     return handle;
 }
 
-std::string ReadText(const fs::path& path) {
-    const Bytes bytes = ReadBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 }  // namespace
 
 StartedRun::StartedRun(const std::vector<std::string>& args, const fs::path& cwd,

@@ -125,16 +125,12 @@ std::string LineEnd() {
 #endif
 }
 
-#ifndef _WIN32
-
-namespace {
-
 std::string ReadText(const fs::path& path) {
     const Bytes bytes = ReadBytes(path);
     return std::string(bytes.begin(), bytes.end());
 }
 
-}  // namespace
+#ifndef _WIN32
 
 StartedRun::StartedRun(const std::vector<std::string>& args, const fs::path& cwd,
                        const RunOptions& options)

@@ -34,6 +34,8 @@ std::filesystem::path FastTempParent();
 
 void WriteBytes(const std::filesystem::path& path, const Bytes& bytes);
 Bytes ReadBytes(const std::filesystem::path& path);
+// The same, as text.
+std::string ReadText(const std::filesystem::path& path);
 
 // The SHA-256 of `bytes` in lowercase hex.
 std::string Sha256Hex(const Bytes& bytes);
