@@ -261,17 +261,25 @@ std::string Sha256Hex(const Bytes& message) {
                 w[t] = w[t - 16] + s0 + w[t - 7] + s1;
             }
         }
-        std::uint32_t v[8];
-        std::copy(h, h + 8, v);
+        // The eight working words in named variables: shifting an array
+        // each round costs more than the round itself under an emulator.
+        std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3];
+        std::uint32_t e = h[4], f = h[5], g = h[6], hh = h[7];
         for (int t = 0; t < 64; ++t) {
-            const std::uint32_t t1 = v[7] + (rotr(v[4], 6) ^ rotr(v[4], 11) ^ rotr(v[4], 25)) +
-                                     ((v[4] & v[5]) ^ (~v[4] & v[6])) + k[t] + w[t];
-            const std::uint32_t t2 = (rotr(v[0], 2) ^ rotr(v[0], 13) ^ rotr(v[0], 22)) +
-                                     ((v[0] & v[1]) ^ (v[0] & v[2]) ^ (v[1] & v[2]));
-            std::copy_backward(v, v + 7, v + 8);
-            v[4] += t1;
-            v[0] = t1 + t2;
+            const std::uint32_t t1 =
+                hh + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + k[t] + w[t];
+            const std::uint32_t t2 =
+                (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+            hh = g;
+            g = f;
+            f = e;
+            e = d + t1;
+            d = c;
+            c = b;
+            b = a;
+            a = t1 + t2;
         }
+        const std::uint32_t v[8] = {a, b, c, d, e, f, g, hh};
         for (int i = 0; i < 8; ++i) {
             h[i] += v[i];
         }
