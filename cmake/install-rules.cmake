@@ -1,12 +1,7 @@
-# What `cmake --install` puts in place, in the folders GNUInstallDirs names
-# for the prefix:
-# - the commands, vorbex and vorbex-inspect, and their manual pages (bin/,
-#   share/man/man1/);
-# - the D88 reader for other projects: the library (lib/), its public
-#   headers (include/vorbex/) and a CMake package (lib/cmake/vorbex/), so
-#   that find_package(vorbex) gives the target vorbex::d88_reader.
-# Each part is a component of its own, so that the packages (packaging.cmake)
-# take only the command.
+# What `cmake --install` puts in the prefix: the commands and their manual
+# pages, and the D88 reader for other projects (its library, its headers and
+# a CMake package: find_package(vorbex) gives vorbex::d88_reader). Each part
+# is a component of its own: the packages take the commands only.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 

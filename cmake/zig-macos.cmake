@@ -6,8 +6,7 @@
 set(CMAKE_SYSTEM_NAME Darwin)
 set(CMAKE_SYSTEM_PROCESSOR ${VORBEX_ZIG_ARCH})
 
-# CMake takes one program for each tool, so each is a small script that
-# calls zig with the target.
-set(CMAKE_CXX_COMPILER ${CMAKE_CURRENT_LIST_DIR}/zig/${VORBEX_ZIG_ARCH}-macos-c++)
+# One script for each tool, calling zig; the compiler's arguments name the target.
+set(CMAKE_CXX_COMPILER ${CMAKE_CURRENT_LIST_DIR}/zig/c++ -target ${VORBEX_ZIG_ARCH}-macos)
 set(CMAKE_AR ${CMAKE_CURRENT_LIST_DIR}/zig/ar CACHE FILEPATH "zig's ar")
 set(CMAKE_RANLIB ${CMAKE_CURRENT_LIST_DIR}/zig/ranlib CACHE FILEPATH "zig's ranlib")
