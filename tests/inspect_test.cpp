@@ -125,8 +125,9 @@ TEST(Inspect, ListsExactlyTheFilesVorbexWrites) {
     for (const imagemaker::Layout& layout : imagemaker::Layouts()) {
         images.emplace_back(layout.name, *imagemaker::MakeLayout(layout.name));
     }
-    const std::vector<std::pair<std::string, Bytes>> damaged = DamagedImages(300);
-    images.insert(images.end(), damaged.begin(), damaged.end());
+    std::vector<std::pair<std::string, Bytes>> damaged = DamagedImages(300);
+    images.insert(images.end(), std::make_move_iterator(damaged.begin()),
+                  std::make_move_iterator(damaged.end()));
 
     // The inspector takes a batch of images in one run, as it would an archive.
     constexpr std::size_t kBatch = 20;
@@ -139,6 +140,7 @@ TEST(Inspect, ListsExactlyTheFilesVorbexWrites) {
         for (std::size_t i = first; i < std::min(images.size(), first + kBatch); ++i) {
             const fs::path path = dir.path() / ("image" + std::to_string(i) + ".d88");
             testing::WriteBytes(path, images[i].second);
+            Bytes().swap(images[i].second);  // some 900 MB in all: each goes once written
             const fs::path out = dir.path() / ("out" + std::to_string(i));
             fs::create_directory(out);
             const testing::RunResult run = testing::RunVorbex({path.string()}, out);
