@@ -111,61 +111,58 @@ std::int64_t D88Reader::TrackPosition(int track) const {
                : -1;
 }
 
-template <typename Store>
-int D88Reader::WalkTrack(int track, std::size_t room, Store store) {
+template <typename Visit>
+int D88Reader::WalkTrack(int track, std::size_t room, Visit visit) {
     const std::int64_t start = TrackPosition(track);
     if (start < 0) {
         return 0;
     }
     TrackMemo::Walk walk(*trackMemo, *cache, start);
-    std::size_t stored = 0;
-    // A sector count of 0 does not end the walk; the room or the end does.
-    for (const SectorHeader* header; stored < room && (header = walk.Next()) != nullptr;) {
-        store(stored++, *header);
-        if (stored == header->sectorCount) {
+    std::size_t walked = 0;
+    for (const SectorHeader* header; walked < room && (header = walk.Next()) != nullptr;) {
+        if (!visit(walked++, *header, walk) || walked == header->sectorCount) {
             break;
         }
     }
-    return static_cast<int>(stored);
+    return static_cast<int>(walked);
 }
 
 int D88Reader::ReadTrackIds(int track, std::span<SectorId> ids) {
-    const auto store = [&](std::size_t i, const SectorHeader& header) { ids[i] = header.id; };
+    const auto store = [&](std::size_t i, const SectorHeader& header, TrackMemo::Walk&) {
+        ids[i] = header.id;
+        return true;
+    };
     return WalkTrack(track, ids.size(), store) * static_cast<int>(sizeof(SectorId));
 }
 
 int D88Reader::ReadTrackHeaders(int track, std::span<SectorHeader> headers) {
-    const auto store = [&](std::size_t i, const SectorHeader& header) { headers[i] = header; };
+    const auto store = [&](std::size_t i, const SectorHeader& header, TrackMemo::Walk&) {
+        headers[i] = header;
+        return true;
+    };
     return WalkTrack(track, headers.size(), store);
 }
 
 int D88Reader::ReadSector(int track, int c, int h, int r, int n, std::span<std::uint8_t> dest) {
-    const std::int64_t start = TrackPosition(track);
-    if (start < 0) {
-        return 0;
-    }
-    TrackMemo::Walk walk(*trackMemo, *cache, start);
-    for (int i = 1;; ++i) {
-        const SectorHeader* header = walk.Next();
-        if (header == nullptr || header->sectorCount == 0) {
-            return 0;
+    int count = 0;
+    const auto read = [&](std::size_t, const SectorHeader& header, TrackMemo::Walk& walk) {
+        // Unlike a listing, the search ends at a sector count of 0. An
+        // argument outside 0 to 255 matches no byte.
+        const SectorId& id = header.id;
+        if (header.sectorCount == 0 || id.c != c || id.h != h || id.r != r || id.n != n) {
+            return header.sectorCount != 0;
         }
-        // An argument outside 0 to 255 matches no byte.
-        const SectorId& id = header->id;
-        if (id.c == c && id.h == h && id.r == r && id.n == n) {
-            const int count = std::min<int>(header->dataSize, Length(dest));
-            const std::span<std::uint8_t> data = dest.first(static_cast<std::size_t>(count));
-            // Data cut off by the end of the file still takes its room, so
-            // later sectors keep their place; it reads as zeros.
-            const std::size_t got = walk.Data(data);
-            std::fill(data.begin() + static_cast<std::ptrdiff_t>(got), data.end(), std::uint8_t{0});
-            lastSectorOffset = header->dataOffset;
-            return count;
-        }
-        if (i == header->sectorCount) {
-            return 0;
-        }
-    }
+        count = std::min<int>(header.dataSize, Length(dest));
+        const std::span<std::uint8_t> data = dest.first(static_cast<std::size_t>(count));
+        // Data cut off by the end of the file still takes its room, so
+        // later sectors keep their place; it reads as zeros.
+        const std::size_t got = walk.Data(data);
+        std::fill(data.begin() + static_cast<std::ptrdiff_t>(got), data.end(), std::uint8_t{0});
+        lastSectorOffset = header.dataOffset;
+        return false;
+    };
+    WalkTrack(track, SIZE_MAX, read);
+    return count;
 }
 
 int D88Reader::ReadSectors(int track, int c, int h, int r, int n, std::span<std::uint8_t> dest) {

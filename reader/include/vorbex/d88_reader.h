@@ -1,10 +1,8 @@
 // Reader for D88 floppy-disk image files: a row of disk images, each a
-// header and its tracks of sectors.
-//
-// Every field of the image is untrusted: the reader never reads or writes
-// outside the caller's buffers, never acts on bytes it could not read, and
-// takes all its memory when an image is opened. Failures are reported only
-// through return values.
+// header and its tracks of sectors. Every field of the image is untrusted:
+// the reader never reads or writes outside the caller's buffers, never acts
+// on bytes it could not read, takes all its memory when an image is opened,
+// and reports failures only through return values.
 #ifndef VORBEX_D88_READER_H
 #define VORBEX_D88_READER_H
 
@@ -141,10 +139,11 @@ class D88Reader {
     // The file position of the track's first sector header, or -1 when the
     // track cannot be reached.
     std::int64_t TrackPosition(int track) const;
-    // Walks the track's headers as a listing does, handing each to `store`
-    // with its index, at most `room` of them; returns how many.
-    template <typename Store>
-    int WalkTrack(int track, std::size_t room, Store store);
+    // Walks at most `room` of the track's headers, handing each to `visit`
+    // with its index and the walk until `visit` returns false; returns how
+    // many it handed.
+    template <typename Visit>
+    int WalkTrack(int track, std::size_t room, Visit visit);
 
     std::unique_ptr<ImageCache> cache;  // the open image; none when closed
     std::unique_ptr<TrackMemo> trackMemo;
