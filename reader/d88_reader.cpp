@@ -22,13 +22,7 @@ std::uint64_t D88Reader::GetImageSize() {
 }
 
 bool D88Reader::Open(const PathChar* path) {
-    if (path != nullptr) {
-        return OpenSource(OpenImageFile(path, kStreamLimit), ImageCache::kRingPages);
-    }
-    cache.reset();
-    diskCount = 0;
-    mediaType = -1;
-    return true;
+    return OpenSource(OpenImageFile(path, kStreamLimit), ImageCache::kRingPages);
 }
 
 bool D88Reader::OpenSource(std::unique_ptr<ImageSource> source, std::size_t ringPages) {
