@@ -59,7 +59,7 @@ int Run(int argc, Char** argv) {
     bool succeeded = true;
     // A disk whose load met a failed read is not scanned: its files would
     // hold the wrong bytes. Files from an earlier disk stay.
-    vorbex::ReadError readError = reader.GetReadError();
+    std::error_code readError = reader.GetReadError();
     const int disks = std::min(reader.GetDiskCount(), vorbex::kMaxDisksLoaded);
     for (int disk = 0; disk < disks && !readError; ++disk) {
         vorbex::LoadDisk(reader, disk, *buffer);

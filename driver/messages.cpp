@@ -25,20 +25,19 @@ std::string WriteFailureMessage(std::string_view name, std::error_code error) {
     return Failure("cannot write " + std::string(name), ReasonText(error));
 }
 
-std::string ReadFailureMessage(const PathChar* image, const ReadError& error) {
-    if (error.reason == std::errc::not_enough_memory) {
+std::string ReadFailureMessage(const PathChar* image, std::error_code error) {
+    if (error == std::errc::not_enough_memory) {
         return std::string(OutOfMemoryMessage());
     }
     return Failure("cannot read " + DisplayName(image), ReadFailureReason(error));
 }
 
-std::string ReadFailureReason(const ReadError& error) {
-    if (error.reason == std::errc::file_too_large) {
+std::string ReadFailureReason(std::error_code error) {
+    if (error == std::errc::file_too_large) {
         return "a pipe or device is read only up to its first " +
                std::to_string(D88Reader::kStreamLimit >> 20) + " MiB";
     }
-    return error.reason == std::errc::not_enough_memory ? "out of memory"
-                                                        : ReasonText(error.reason);
+    return error == std::errc::not_enough_memory ? "out of memory" : ReasonText(error);
 }
 
 std::string StdoutFailureMessage(std::error_code error) {

@@ -21,10 +21,10 @@ std::string WriteFailureMessage(std::string_view name, std::error_code error);
 
 // The message for a failed read of `image`: only OutOfMemoryMessage when
 // that was the reason.
-std::string ReadFailureMessage(const PathChar* image, const ReadError& error);
+std::string ReadFailureMessage(const PathChar* image, std::error_code error);
 
 // Its reason: the system's, or what the limit on a stream is.
-std::string ReadFailureReason(const ReadError& error);
+std::string ReadFailureReason(std::error_code error);
 
 std::string StdoutFailureMessage(std::error_code error);
 

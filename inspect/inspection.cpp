@@ -77,13 +77,13 @@ bool Pass(D88Reader& reader, ImageBuffer& buffer, bool surveyEarly, Inspection& 
     // As vorbex runs: each of the first two disks loaded and scanned in turn,
     // until a read fails. The numbering goes on from disk to disk.
     std::int32_t counter = 0;
-    result.readError = reader.GetReadError().reason;
+    result.readError = reader.GetReadError();
     for (std::size_t d = 0;
          d < std::min<std::size_t>(result.disks.size(), kMaxDisksLoaded) && !result.readError;
          ++d) {
         Disk& disk = result.disks[d];
         disk.bytes = LoadDisk(reader, static_cast<int>(d), buffer, &disk.record);
-        result.readError = reader.GetReadError().reason;
+        result.readError = reader.GetReadError();
         if (result.readError) {
             break;
         }

@@ -13,8 +13,8 @@ namespace vorbex {
 D88Reader::D88Reader() = default;
 D88Reader::~D88Reader() = default;
 
-ReadError D88Reader::GetReadError() const {
-    return cache ? ReadError{cache->Error()} : ReadError{};
+std::error_code D88Reader::GetReadError() const {
+    return cache ? cache->Error() : std::error_code();
 }
 
 std::uint64_t D88Reader::GetImageSize() {

@@ -41,14 +41,6 @@ constexpr std::size_t SectorRequest(int n, std::size_t room) {
     return n >= 0 && n <= 23 && (std::size_t{128} << n) < room ? std::size_t{128} << n : room;
 }
 
-// A failed read of the open image: the system's reason, or file_too_large for
-// a pipe or device that goes on past D88Reader::kStreamLimit.
-struct ReadError {
-    std::error_code reason;
-
-    explicit operator bool() const { return static_cast<bool>(reason); }
-};
-
 class D88Reader {
   public:
     static constexpr int kMaxDisks = 64;
@@ -72,9 +64,10 @@ class D88Reader {
     int GetDiskCount() const { return diskCount; }
 
     // The first failed read since the image was opened (the end of the image
-    // is none). A failure stops a walk as the end would, and data it kept
+    // is none): the system's reason, or file_too_large for a stream past
+    // kStreamLimit. A failure stops a walk as the end would, and data it kept
     // from being read reads as zeros: results after one are not the image's.
-    [[nodiscard]] ReadError GetReadError() const;
+    [[nodiscard]] std::error_code GetReadError() const;
 
     // Makes disk `index` (0-based) the selected one. False when no image is
     // open or the index is out of range; an open reader's earlier selection
