@@ -11,15 +11,37 @@
 #include <system_error>
 
 #include "console.h"
-#include "extract.h"
+#include "embedded_files.h"
 #include "file.h"
 #include "image_buffer.h"
 #include "interrupts.h"
 #include "load_disk.h"
 #include "messages.h"
+#include "output_file.h"
 #include "vorbex/d88_reader.h"
 
 namespace {
+
+// Writes every embedded file in `buffer` to the current directory under the
+// name made from `counter`, printing each name before its file is written.
+// The counter advances once per file found, whether or not it could be
+// written. A file that cannot be written is reported and the scan goes on.
+// True when every file was written.
+bool ExtractEmbeddedFiles(const vorbex::ImageBuffer& buffer, std::int32_t& counter,
+                          vorbex::Console& console) {
+    const std::span<const std::uint8_t> bytes = buffer.Bytes();
+    bool allWritten = true;
+    for (const vorbex::EmbeddedFile& file : vorbex::FindEmbeddedFiles(bytes)) {
+        const std::string name = vorbex::OutputName(counter++);
+        console.PrintLine(name);
+        if (const std::error_code error =
+                vorbex::WriteFileWhole(name, bytes.subspan(file.offset, file.length))) {
+            console.WriteMessage(vorbex::WriteFailureMessage(name, error));
+            allWritten = false;
+        }
+    }
+    return allWritten;
+}
 
 // operator new calls this instead of throwing when memory runs out. The run
 // ends here: the temporary file being written goes, the names printed so far
@@ -65,7 +87,7 @@ int Run(int argc, Char** argv) {
         vorbex::LoadDisk(reader, disk, *buffer);
         readError = reader.GetReadError();
         if (!readError) {
-            succeeded = vorbex::ExtractEmbeddedFiles(*buffer, counter, console) && succeeded;
+            succeeded = ExtractEmbeddedFiles(*buffer, counter, console) && succeeded;
         }
     }
     if (readError) {

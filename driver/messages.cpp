@@ -1,5 +1,7 @@
 #include "messages.h"
 
+#include <cstdio>
+
 #include "console_text.h"
 
 namespace vorbex {
@@ -11,6 +13,12 @@ std::string Failure(const std::string& what, const std::string& reason) {
 }
 
 }  // namespace
+
+std::string OutputName(std::int32_t counter) {
+    char name[16];
+    std::snprintf(name, sizeof name, "ZT%03d", static_cast<int>(counter));
+    return name;
+}
 
 std::string UsageMessage() {
     return "Usage: vorbex [d88file]\n";

@@ -1,8 +1,10 @@
-// Every text the command writes to standard error: the first two as bytes,
-// the rest as UTF-8 text, each a line.
+// Every text the command writes: the names of the output files, and to
+// standard error the first two messages as bytes, the rest as UTF-8 text,
+// each a line.
 #ifndef VORBEX_DRIVER_MESSAGES_H
 #define VORBEX_DRIVER_MESSAGES_H
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -10,6 +12,9 @@
 #include "vorbex/d88_reader.h"
 
 namespace vorbex {
+
+// "ZT" and the counter, at least three digits: ZT000, ZT999, ZT1000.
+std::string OutputName(std::int32_t counter);
 
 std::string UsageMessage();
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "extract.h"
+#include "messages.h"
 #include "sha256.h"
 
 namespace vorbex::inspect {

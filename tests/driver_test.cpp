@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "d88_builder.h"
-#include "extract.h"
 #include "image_cache.h"
 #include "load_disk.h"
+#include "messages.h"
 #include "test_support.h"
 
 namespace vorbex {
