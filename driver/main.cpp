@@ -49,8 +49,7 @@ bool ExtractEmbeddedFiles(const vorbex::ImageBuffer& buffer, std::int32_t& count
 [[noreturn]] void OnOutOfMemory() {
     vorbex::RemoveMarkedFile();
     std::fflush(stdout);
-    const std::string_view message = vorbex::OutOfMemoryMessage();
-    std::fwrite(message.data(), 1, message.size(), stderr);
+    std::fwrite(vorbex::kOutOfMemoryMessage.data(), 1, vorbex::kOutOfMemoryMessage.size(), stderr);
     std::_Exit(1);
 }
 
@@ -62,18 +61,18 @@ int Run(int argc, Char** argv) {
     vorbex::InstallInterruptCleanup();
     vorbex::Console console;
     if (argc != 2) {
-        console.WriteError(vorbex::UsageMessage());
+        console.WriteError(vorbex::kUsageMessage);
         return 1;
     }
     const Char* image = argv[1];
     vorbex::D88Reader reader;
     if (!reader.Open(image)) {
-        console.WriteError(vorbex::OpenFailureMessage());
+        console.WriteError(vorbex::kOpenFailureMessage);
         return 1;
     }
     const std::unique_ptr<vorbex::ImageBuffer> buffer = vorbex::ImageBuffer::Create();
     if (!buffer) {
-        console.WriteMessage(vorbex::OutOfMemoryMessage());
+        console.WriteMessage(vorbex::kOutOfMemoryMessage);
         return 1;
     }
 
