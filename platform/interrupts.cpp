@@ -41,27 +41,20 @@ void OnSignal(int sig) {
     std::raise(sig);
 }
 
-// Asked before anything is installed: installing first and setting the
-// signal back after would catch it for a moment.
-bool IgnoredAtStart(int sig) {
-#ifdef _WIN32
-    // Windows cannot be asked without installing; a process there does not
-    // inherit ignored signals anyway.
-    (void)sig;
-    return false;
-#else
-    struct sigaction current {};
-    return sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
-#endif
-}
-
 }  // namespace
 
 void InstallInterruptCleanup() {
     for (const int sig : kSignals) {
-        if (!IgnoredAtStart(sig)) {
-            std::signal(sig, OnSignal);
+#ifndef _WIN32
+        // Asked before anything is installed: installing first and setting
+        // the signal back after would catch it for a moment. (Windows cannot
+        // be asked without installing; its processes inherit no ignored ones.)
+        struct sigaction current {};
+        if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+            continue;
         }
+#endif
+        std::signal(sig, OnSignal);
     }
 #ifdef SIGXFSZ
     std::signal(SIGXFSZ, SIG_IGN);
