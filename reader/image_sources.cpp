@@ -3,7 +3,7 @@
 #include <new>
 #include <vector>
 
-#include "image_source.h"
+#include "image_cache.h"
 #include "page_memory.h"
 
 namespace vorbex {
