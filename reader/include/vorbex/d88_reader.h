@@ -93,20 +93,18 @@ class D88Reader {
     [[nodiscard]] std::uint64_t GetImageSize();
     std::int64_t GetLastSectorOffset() const { return lastSectorOffset; }
 
-    // Lists the sector IDs of track `track` into `ids`, as many as fit, and
-    // returns the bytes stored, four per ID; 0 when the track cannot be
-    // reached.
+    // Lists the sector IDs of track `track` into `ids`, as many as fit; returns
+    // the bytes stored, four per ID (0 when the track cannot be reached).
     [[nodiscard]] int ReadTrackIds(int track, std::span<SectorId> ids);
 
     // The same walk, storing whole headers; returns how many. A header cut
     // short by the end of the image ends it; data may still run past the end.
     [[nodiscard]] int ReadTrackHeaders(int track, std::span<SectorHeader> headers);
 
-    // Copies the data of the first sector on track `track` whose ID is
-    // exactly (c, h, r, n) into `dest`, as much as fits, and returns the
-    // data size lowered to the size of `dest`; 0 when the track cannot be
-    // reached or no sector matches. Bytes past the end of the image read as
-    // zeros.
+    // Copies the data of the first sector on track `track` whose ID is exactly
+    // (c, h, r, n) into `dest`, as much as fits, and returns its size lowered
+    // to `dest`'s; 0 when the track cannot be reached or no sector matches.
+    // Bytes past the end of the image read as zeros.
     [[nodiscard]] int ReadSector(int track, int c, int h, int r, int n,
                                  std::span<std::uint8_t> dest);
 
