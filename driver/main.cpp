@@ -78,18 +78,16 @@ int Run(int argc, Char** argv) {
 
     std::int32_t counter = 0;
     bool succeeded = true;
-    // A disk whose load met a failed read is not scanned: its files would
-    // hold the wrong bytes. Files from an earlier disk stay.
-    std::error_code readError = reader.GetReadError();
+    // A disk whose load met a failed read, which the reader keeps, is not
+    // scanned: its files would hold the wrong bytes. Earlier disks' files stay.
     const int disks = std::min(reader.GetDiskCount(), vorbex::kMaxDisksLoaded);
-    for (int disk = 0; disk < disks && !readError; ++disk) {
+    for (int disk = 0; disk < disks && !reader.GetReadError(); ++disk) {
         vorbex::LoadDisk(reader, disk, *buffer);
-        readError = reader.GetReadError();
-        if (!readError) {
+        if (!reader.GetReadError()) {
             succeeded = ExtractEmbeddedFiles(*buffer, counter, console) && succeeded;
         }
     }
-    if (readError) {
+    if (const std::error_code readError = reader.GetReadError()) {
         console.WriteMessage(vorbex::ReadFailureMessage(image, readError));
         succeeded = false;
     }
