@@ -17,8 +17,7 @@ namespace vorbex {
 // so a second disk still shows the first disk's later data there.
 class ImageBuffer {
   public:
-    static constexpr std::size_t kBlockCount = 1232;
-    static constexpr std::size_t kSize = kBlockSize * kBlockCount;
+    static constexpr std::size_t kSize = kBlockSize * 1232;
 
     // A zeroed buffer, or nullptr when its memory cannot be had.
     [[nodiscard]] static std::unique_ptr<ImageBuffer> Create() {
