@@ -37,7 +37,6 @@ std::size_t LoadDisk(D88Reader& reader, int index, ImageBuffer& buffer, LoadReco
             const std::size_t length =
                 std::min(static_cast<std::size_t>(std::max(got, 0)), dest.size());
             if (record != nullptr) {
-                record->listed[static_cast<std::size_t>(track)] = true;
                 record->sectors.push_back({track, id, bytes.size() - room.size(), length,
                                            length > 0 ? reader.GetLastSectorOffset() : -1});
                 // Cut: a sector met a full buffer, or filled it on a request

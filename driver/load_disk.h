@@ -1,7 +1,6 @@
 #ifndef VORBEX_DRIVER_LOAD_DISK_H
 #define VORBEX_DRIVER_LOAD_DISK_H
 
-#include <bitset>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -29,8 +28,7 @@ struct LoadRecord {
         std::int64_t imageOffset;
     };
     std::vector<Sector> sectors;
-    std::bitset<kLastLoadedTrack + 1> listed;  // the tracks that listed an ID
-    bool cut = false;                          // the buffer filled before the disk ended
+    bool cut = false;  // the buffer filled before the disk ended
 };
 
 // Sorts sector IDs by R, ascending as unsigned bytes. Equal R values keep

@@ -83,6 +83,9 @@ bool Pass(D88Reader& reader, ImageBuffer& buffer, bool surveyEarly, Inspection& 
          ++d) {
         Disk& disk = result.disks[d];
         disk.bytes = LoadDisk(reader, static_cast<int>(d), buffer, &disk.record);
+        for (const LoadRecord::Sector& sector : disk.record.sectors) {
+            disk.listed[static_cast<std::size_t>(sector.track)] = true;
+        }
         result.readError = reader.GetReadError();
         if (result.readError) {
             break;

@@ -6,6 +6,7 @@
 #define VORBEX_INSPECT_INSPECTION_H
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,9 +26,10 @@ struct Disk {
     int mediaType = -1;
     std::uint32_t size = 0;
     int writeProtect = -1;
-    bool loaded = false;    // one of the two that vorbex loads
-    std::size_t bytes = 0;  // loaded into the buffer
-    LoadRecord record;      // of a loaded disk
+    bool loaded = false;                       // one of the two that vorbex loads
+    std::size_t bytes = 0;                     // loaded into the buffer
+    LoadRecord record;                         // of a loaded disk
+    std::bitset<kLastLoadedTrack + 1> listed;  // the tracks that listed an ID
 };
 
 struct File {
