@@ -40,7 +40,7 @@ bool D88Reader::OpenSource(std::unique_ptr<ImageSource> source, std::size_t ring
         trackMemo = std::make_unique<TrackMemo>();
     }
     std::int64_t offset = 0;
-    std::uint8_t header[d88::kDiskHeaderSize];
+    std::uint8_t header[kDiskHeaderSize];
     for (diskCount = 0; diskCount < kMaxDisks; ++diskCount) {
         diskOffsets[diskCount] = static_cast<std::int32_t>(offset);
         if (cache->ReadUncached(offset, header) < sizeof header) {
@@ -70,7 +70,7 @@ bool D88Reader::SelectDisk(int index) {
     }
     // Read whole when the disk was counted; should the file have shrunk
     // since, the rest reads as zeros (absent tracks).
-    std::uint8_t header[d88::kDiskHeaderSize] = {};
+    std::uint8_t header[kDiskHeaderSize] = {};
     diskOffset = diskOffsets[index];
     cache->ReadUncached(diskOffset, header);
     // Offsets and sizes with bit 31 set are negative: no track lies there.

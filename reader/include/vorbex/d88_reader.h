@@ -45,6 +45,7 @@ class D88Reader {
   public:
     static constexpr int kMaxDisks = 64;
     static constexpr int kTrackCount = 164;
+    static constexpr int kDiskHeaderSize = 0x2B0;
     static constexpr int kDiskNameSize = 17;
     // A pipe, FIFO or character device is read whole into memory at the first
     // read, up to this many bytes.
