@@ -20,16 +20,12 @@ HANDLE Handle(std::intptr_t handle) {
     return reinterpret_cast<HANDLE>(handle);
 }
 
-bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
-
 // A path whose full form does not fit MAX_PATH becomes that full form behind
 // \\?\, which the system takes at any length; shorter ones stay as they are,
 // with the classic handling of `/`, `.`, `..` and trailing dots and spaces.
 std::wstring LongPath(const std::wstring& path) {
-    if (StartsWith(path, L"\\\\?\\") || StartsWith(path, L"\\\\.\\") ||
-        StartsWith(path, L"\\??\\")) {
+    if (path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\") ||
+        path.starts_with(L"\\??\\")) {
         return path;
     }
     const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
@@ -39,7 +35,7 @@ std::wstring LongPath(const std::wstring& path) {
         return path;
     }
     full.resize(written);
-    return StartsWith(full, L"\\\\") ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
+    return full.starts_with(L"\\\\") ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
 }
 
 // Calls `transfer(done, chunk, &moved)`, which moves up to `chunk` bytes (at
