@@ -36,11 +36,10 @@ struct LoadRecord {
 void SortIdsBySectorNumber(std::span<SectorId> ids);
 
 // Selects disk `index` and copies the data of its loaded tracks, each track's
-// sectors in ascending sector-number order, into `buffer` from its first byte
-// on. Returns the number of bytes written. Data that does not fit is cut off.
-// The load stops at the first failed read, which the reader then reports:
-// the buffer does not hold the disk. With `record`, what went where is kept
-// there.
+// sectors by ascending sector number, into `buffer` from its first byte on,
+// cutting off what does not fit; returns the bytes written. The load stops at
+// the first failed read, which the reader then reports: the buffer does not
+// hold the disk. With `record`, what went where is kept there.
 std::size_t LoadDisk(D88Reader& reader, int index, ImageBuffer& buffer,
                      LoadRecord* record = nullptr);
 

@@ -1,6 +1,5 @@
-// vorbex: cuts the embedded files out of the first two disks of a D88 image:
-// opens it, then loads each disk into the buffer, finds its files and writes
-// them.
+// vorbex: cuts the embedded files out of the first two disks of a D88 image,
+// loading each disk into the buffer, finding its files and writing them.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -23,10 +22,9 @@
 namespace {
 
 // Writes every embedded file in `buffer` to the current directory under the
-// name made from `counter`, printing each name before its file is written.
-// The counter advances once per file found, whether or not it could be
-// written. A file that cannot be written is reported and the scan goes on.
-// True when every file was written.
+// name made from `counter`, printing each name first. The counter advances
+// once per file found, written or not; a file that cannot be written is
+// reported and the scan goes on. True when every file was written.
 bool ExtractEmbeddedFiles(const vorbex::ImageBuffer& buffer, std::int32_t& counter,
                           vorbex::Console& console) {
     const std::span<const std::uint8_t> bytes = buffer.Bytes();

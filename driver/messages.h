@@ -1,6 +1,5 @@
-// Every text the command writes: the names of the output files, and to
-// standard error the first two messages as bytes, the rest as UTF-8 text,
-// each a line.
+// Every text the command writes: the output files' names, and to standard
+// error the first two messages as bytes, the rest as UTF-8 text, a line each.
 #ifndef VORBEX_DRIVER_MESSAGES_H
 #define VORBEX_DRIVER_MESSAGES_H
 

@@ -21,11 +21,9 @@ char markedPath[kMaxPath];
 volatile std::sig_atomic_t marked = 0;
 
 // Every catchable signal that ends a process by default but SIGPIPE, which
-// only the write of a name raises, before its file is created.
-//
-// Windows runs a SIGINT handler on a thread of its own, while the main
-// thread may still hold the file open, which Windows does not let anyone
-// remove: a Ctrl-C there can leave the temporary file after all.
+// only the write of a name raises, before its file is created. Windows runs a
+// SIGINT handler on a thread of its own while the main thread may hold the
+// file open, which no one can remove then: a Ctrl-C there can leave it.
 constexpr int kSignals[] = {SIGINT,    SIGTERM,
 #ifndef _WIN32
                             SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,

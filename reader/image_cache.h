@@ -1,8 +1,7 @@
 // The image's bytes by position, kept in a fixed ring of pages taken when the
-// image is opened: the reader asks for the same bytes again and again, as it
-// walks a track's headers, then reads its sectors in sector-number order, and
-// many track-table entries may point at one track. The oldest pages make room
-// for new ones.
+// image is opened, the oldest making room for new ones: the reader asks for
+// the same bytes again and again, walking a track's headers, then reading its
+// sectors by number, and many track-table entries may point at one track.
 #ifndef VORBEX_READER_IMAGE_CACHE_H
 #define VORBEX_READER_IMAGE_CACHE_H
 
@@ -106,9 +105,8 @@ class ImageCache {
     std::error_code error_;
 };
 
-// The reader opened on any source, with a ring of any size: the tests and the
-// fuzzers make images up as they are read, and make the ring small so that
-// it goes round all the time.
+// The reader opened on any source with a ring of any size, for the tests and
+// the fuzzers: images made up as they are read, small rings that go round.
 struct ReaderSeam {
     static bool Open(D88Reader& reader, std::unique_ptr<ImageSource> source,
                      std::size_t ringPages = ImageCache::kRingPages) {

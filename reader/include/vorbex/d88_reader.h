@@ -116,9 +116,8 @@ class D88Reader {
     // The file position of the track's first sector header, or -1 when the
     // track cannot be reached.
     std::int64_t TrackPosition(int track) const;
-    // Walks at most `room` of the track's headers, handing each to `visit`
-    // with its index and the walk until `visit` returns false; returns how
-    // many it handed.
+    // Hands at most `room` of the track's headers to `visit`, with each one's
+    // index and the walk, until it returns false; returns how many it handed.
     template <typename Visit>
     int WalkTrack(int track, std::size_t room, Visit visit);
 
