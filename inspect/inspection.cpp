@@ -24,6 +24,18 @@ const LoadRecord::Sector* SectorAt(const LoadRecord& record, std::size_t at) {
     return nullptr;
 }
 
+// Whether the buffer filled before the disk ended: a sector got less than it
+// asked for as the buffer was full or filled, or the load stopped at a full
+// buffer before its last track.
+bool Cut(const LoadRecord& record, std::size_t bytes) {
+    for (const LoadRecord::Sector& s : record.sectors) {
+        if (s.length == ImageBuffer::kSize - s.at && s.length < SectorRequest(s.id.n, SIZE_MAX)) {
+            return true;
+        }
+    }
+    return bytes == ImageBuffer::kSize && record.sectors.back().track < kLastLoadedTrack;
+}
+
 File Describe(const std::vector<Disk>& disks, int disk, const EmbeddedFile& found,
               std::span<const std::uint8_t> bytes, std::int32_t counter) {
     File file{OutputName(counter),
@@ -82,10 +94,13 @@ bool Pass(D88Reader& reader, ImageBuffer& buffer, bool surveyEarly, Inspection& 
          d < std::min<std::size_t>(result.disks.size(), kMaxDisksLoaded) && !result.readError;
          ++d) {
         Disk& disk = result.disks[d];
-        disk.bytes = LoadDisk(reader, static_cast<int>(d), buffer, &disk.record);
-        for (const LoadRecord::Sector& sector : disk.record.sectors) {
-            disk.listed[static_cast<std::size_t>(sector.track)] = true;
-        }
+        const auto loaded = [&](int track, const SectorId& id, std::size_t at, std::size_t length) {
+            disk.record.sectors.push_back(
+                {track, id, at, length, length > 0 ? reader.GetLastSectorOffset() : -1});
+            disk.listed[static_cast<std::size_t>(track)] = true;
+        };
+        disk.bytes = LoadDisk(reader, static_cast<int>(d), buffer, loaded);
+        disk.record.cut = Cut(disk.record, disk.bytes);
         result.readError = reader.GetReadError();
         if (result.readError) {
             break;

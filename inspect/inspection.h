@@ -20,6 +20,21 @@
 
 namespace vorbex::inspect {
 
+// What a load did: each ID listed, in the order loaded, with where its data
+// went in the buffer and came from in the image (-1 and length 0 when nothing
+// came), and whether the buffer filled before the disk ended.
+struct LoadRecord {
+    struct Sector {
+        int track;
+        SectorId id;
+        std::size_t at;
+        std::size_t length;
+        std::int64_t imageOffset;
+    };
+    std::vector<Sector> sectors;
+    bool cut = false;
+};
+
 struct Disk {
     std::int64_t offset = -1;
     std::string name;  // as the reader keeps it: up to 16 bytes
