@@ -31,9 +31,6 @@ class ImageBuffer {
     std::span<std::uint8_t, kSize> Bytes() {
         return std::span<std::uint8_t, kSize>(memory_.data(), kSize);
     }
-    std::span<const std::uint8_t, kSize> Bytes() const {
-        return std::span<const std::uint8_t, kSize>(memory_.data(), kSize);
-    }
 
   private:
     ImageBuffer() : memory_(kSize) {}

@@ -21,13 +21,12 @@
 
 namespace {
 
-// Writes every embedded file in `buffer` to the current directory under the
+// Writes every embedded file in `bytes` to the current directory under the
 // name made from `counter`, printing each name first. The counter advances
 // once per file found, written or not; a file that cannot be written is
 // reported and the scan goes on. True when every file was written.
-bool ExtractEmbeddedFiles(const vorbex::ImageBuffer& buffer, std::int32_t& counter,
+bool ExtractEmbeddedFiles(std::span<const std::uint8_t> bytes, std::int32_t& counter,
                           vorbex::Console& console) {
-    const std::span<const std::uint8_t> bytes = buffer.Bytes();
     bool allWritten = true;
     for (const vorbex::EmbeddedFile& file : vorbex::FindEmbeddedFiles(bytes)) {
         const std::string name = vorbex::OutputName(counter++);
@@ -82,7 +81,7 @@ int Run(int argc, Char** argv) {
     for (int disk = 0; disk < disks && !reader.GetReadError(); ++disk) {
         vorbex::LoadDisk(reader, disk, *buffer);
         if (!reader.GetReadError()) {
-            succeeded = ExtractEmbeddedFiles(*buffer, counter, console) && succeeded;
+            succeeded = ExtractEmbeddedFiles(buffer->Bytes(), counter, console) && succeeded;
         }
     }
     if (const std::error_code readError = reader.GetReadError()) {
