@@ -97,9 +97,8 @@ class ImageCache {
     std::uint64_t lastPage_;  // the page the last read ended in, its data and length
     const std::uint8_t* lastData_;
     std::size_t lastLength_;
-    // The lowest page a fetch failed at: read-ahead stops short of it, and a
-    // read that needs it does not ask again (on a failing disk a try may
-    // take seconds).
+    // The lowest page a fetch failed at: read-ahead stops short of it, and no
+    // read asks for it again, as on a failing disk a try may take seconds.
     std::uint64_t failedPage_;
     std::uint64_t end_;  // the end of the image, once a fetch has met it
     std::error_code error_;

@@ -70,21 +70,18 @@ class D88Reader {
     // from being read reads as zeros: results after one are not the image's.
     [[nodiscard]] std::error_code GetReadError() const;
 
-    // Makes disk `index` (0-based) the selected one. False when no image is
-    // open or the index is out of range; an open reader's earlier selection
-    // is dropped in either case.
+    // Selects disk `index` (0-based), dropping an open reader's earlier one;
+    // false when no image is open or the index is out of range.
     bool SelectDisk(int index);
 
-    // The selected disk's name (at most 16 bytes, NUL-terminated; empty when
-    // none is selected, valid until the next SelectDisk) and media type byte
-    // (-1 when none is selected).
+    // The selected disk's name (up to 16 bytes and a NUL, valid until the next
+    // SelectDisk) and media type byte; empty and -1 when none is selected.
     const char* GetDiskName() const { return diskName; }
     int GetMediaType() const { return mediaType; }
 
-    // For reports on an image: the selected disk's other header fields as
-    // stored (offset -1 and size 0 when none is selected), the image's size
-    // (of a stream, as much as was taken) and where the data of the sector
-    // that ReadSector copied last begins in the image file.
+    // For reports: the selected disk's other header fields as stored (offset
+    // -1 and size 0 when none is selected), the image's size (of a stream,
+    // what was taken) and where the data ReadSector copied last begins in it.
     std::int64_t GetDiskOffset() const { return diskOffset; }
     std::uint32_t GetDiskSize() const { return static_cast<std::uint32_t>(diskSize); }
     int GetWriteProtect() const { return writeProtect; }
