@@ -145,9 +145,8 @@ std::string ReasonText(std::error_code error) {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-// A huge page must start at a multiple of its size, so the mapping takes a
-// huge page more than it needs and gives back what lies outside the aligned
-// part.
+// A huge page must start at a multiple of its size: the mapping takes one huge
+// page more than it needs and gives back what lies outside the aligned part.
 PageMemory::PageMemory(std::size_t bytes) : size_((bytes + kHugePage - 1) / kHugePage * kHugePage) {
     void* area = mmap(nullptr, size_ + kHugePage, PROT_READ | PROT_WRITE,
                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

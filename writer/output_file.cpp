@@ -9,9 +9,8 @@ namespace vorbex {
 
 namespace {
 
-// Names to try for one file. Leftovers of earlier runs cannot hold them but by
-// a chance of about one in 2^64 each, so running out means something other
-// than leftovers is wrong.
+// Names to try for one file. A leftover of an earlier run holds one only by a
+// chance of about one in 2^64, so running out means something else is wrong.
 constexpr int kMaxAttempts = 100;
 
 // SplitMix64's finaliser: spreads every bit of `x` over the whole result.
