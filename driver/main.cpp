@@ -89,7 +89,7 @@ int Run(int argc, Char** argv) {
         succeeded = false;
     }
     if (const std::error_code error = console.Finish()) {
-        console.WriteMessage(vorbex::StdoutFailureMessage(error));
+        console.WriteMessage(vorbex::WriteFailureMessage("standard output", error));
         succeeded = false;
     }
     return succeeded ? 0 : 1;

@@ -39,8 +39,4 @@ std::string ReadFailureReason(std::error_code error) {
     return error == std::errc::not_enough_memory ? "out of memory" : ReasonText(error);
 }
 
-std::string StdoutFailureMessage(std::error_code error) {
-    return Failure("cannot write standard output", ReasonText(error));
-}
-
 }  // namespace vorbex

@@ -35,8 +35,6 @@ std::string ReadFailureMessage(const PathChar* image, std::error_code error);
 // Its reason: the system's, or what the limit on a stream is.
 std::string ReadFailureReason(std::error_code error);
 
-std::string StdoutFailureMessage(std::error_code error);
-
 }  // namespace vorbex
 
 #endif  // VORBEX_DRIVER_MESSAGES_H
