@@ -87,22 +87,15 @@ bool D88Reader::SelectDisk(int index) {
     return true;
 }
 
-std::int64_t D88Reader::TrackPosition(int track) const {
+template <typename Visit>
+int D88Reader::WalkTrack(int track, std::size_t room, Visit visit) {
     // An offset equal to the disk size is still followed: it may be the start
     // of a track that is cut off.
     const std::int32_t offset = GetTrackOffset(track);
-    return cache && diskOffset >= 0 && offset > 0 && offset <= diskSize
-               ? static_cast<std::int64_t>(diskOffset) + offset
-               : -1;
-}
-
-template <typename Visit>
-int D88Reader::WalkTrack(int track, std::size_t room, Visit visit) {
-    const std::int64_t start = TrackPosition(track);
-    if (start < 0) {
+    if (!cache || diskOffset < 0 || offset <= 0 || offset > diskSize) {
         return 0;
     }
-    TrackMemo::Walk walk(*trackMemo, *cache, start);
+    TrackMemo::Walk walk(*trackMemo, *cache, static_cast<std::int64_t>(diskOffset) + offset);
     std::size_t walked = 0;
     for (const SectorHeader* header; walked < room && (header = walk.Next()) != nullptr;) {
         if (!visit(walked++, *header, walk) || walked == header->sectorCount) {

@@ -110,11 +110,9 @@ class D88Reader {
     friend struct ReaderSeam;  // the tests' way to read other sources
 
     bool OpenSource(std::unique_ptr<ImageSource> source, std::size_t ringPages);
-    // The file position of the track's first sector header, or -1 when the
-    // track cannot be reached.
-    std::int64_t TrackPosition(int track) const;
     // Hands at most `room` of the track's headers to `visit`, with each one's
-    // index and the walk, until it returns false; returns how many it handed.
+    // index and the walk, until it returns false; returns how many it handed
+    // (none when the track cannot be reached).
     template <typename Visit>
     int WalkTrack(int track, std::size_t room, Visit visit);
 
