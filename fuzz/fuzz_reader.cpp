@@ -68,8 +68,13 @@ class ExpectedReader {
   public:
     explicit ExpectedReader(std::span<const std::uint8_t> image) : image_(image) {}
 
-    void Open() {
+    void Open(bool withPath) {
+        open_ = withPath;
         diskCount_ = 0;
+        if (!withPath) {
+            mediaType_ = -1;
+            return;
+        }
         std::int64_t offset = 0;
         while (diskCount_ < kMaxDisks && Readable(offset, kDiskHeaderSize)) {
             diskOffsets_[diskCount_++] = static_cast<std::int32_t>(offset);
@@ -85,6 +90,9 @@ class ExpectedReader {
     const std::string& DiskName() const { return diskName_; }
 
     bool SelectDisk(int index) {
+        if (!open_) {
+            return false;
+        }
         diskOffset_ = -1;
         mediaType_ = -1;
         diskSize_ = 0;
@@ -160,7 +168,7 @@ class ExpectedReader {
     }
 
     std::int64_t TrackPosition(int track) const {
-        if (track < 0 || track >= kTrackCount || diskOffset_ < 0) {
+        if (!open_ || track < 0 || track >= kTrackCount || diskOffset_ < 0) {
             return -1;
         }
         const std::int32_t offset = trackOffsets_[track];
@@ -171,6 +179,7 @@ class ExpectedReader {
     }
 
     std::span<const std::uint8_t> image_;
+    bool open_ = false;
     int diskCount_ = 0;
     std::int32_t diskOffsets_[kMaxDisks] = {};
     std::int32_t diskOffset_ = -1;
@@ -265,12 +274,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     D88Reader reader;
     ExpectedReader expected(image);
     Check("Open", 1, open(reader));
-    expected.Open();
+    expected.Open(true);
     CheckState(reader, expected);
 
     Calls calls(data + 1, callBytes);
     while (!calls.Done()) {
-        switch (calls.Byte() % 5) {
+        switch (calls.Byte() % 6) {
             case 0: {
                 const int index = static_cast<signed char>(calls.Byte());
                 Check("SelectDisk", expected.SelectDisk(index), reader.SelectDisk(index));
@@ -307,8 +316,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
             case 3:
+                Check("Open()", 1, reader.Open());
+                expected.Open(false);
+                break;
+            case 4:
                 Check("Open again", 1, open(reader));
-                expected.Open();
+                expected.Open(true);
                 break;
             default:
                 // GetDiskName and GetMediaType are checked after every call.

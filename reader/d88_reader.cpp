@@ -22,7 +22,13 @@ std::uint64_t D88Reader::GetImageSize() {
 }
 
 bool D88Reader::Open(const PathChar* path) {
-    return OpenSource(OpenImageFile(path, kStreamLimit), ImageCache::kRingPages);
+    if (path != nullptr) {
+        return OpenSource(OpenImageFile(path, kStreamLimit), ImageCache::kRingPages);
+    }
+    cache.reset();
+    diskCount = 0;
+    mediaType = -1;
+    return true;
 }
 
 bool D88Reader::OpenSource(std::unique_ptr<ImageSource> source, std::size_t ringPages) {

@@ -181,6 +181,17 @@ TEST_F(ReaderTest, DiskNameKeepsSixteenBytesUpToTheFirstNul) {
     EXPECT_EQ(std::memcmp(reader_.GetDiskName(), "AB\0\0\0", 5), 0);
 }
 
+TEST_F(ReaderTest, OpenWithoutPathClosesButKeepsTheSelection) {
+    OpenImage(imagemaker::BuildDisk(PlainDisk("KEPT", {5})));
+    ASSERT_TRUE(reader_.SelectDisk(0));
+    EXPECT_TRUE(reader_.Open());
+    EXPECT_EQ(reader_.GetDiskCount(), 0);
+    EXPECT_EQ(reader_.GetMediaType(), -1);
+    EXPECT_STREQ(reader_.GetDiskName(), "KEPT");
+    EXPECT_TRUE(Rs(5).empty()) << "no file to read from";
+    EXPECT_FALSE(reader_.SelectDisk(0));
+}
+
 TEST_F(ReaderTest, SecondOpenReadsTheNewFileWithTheEarlierTrackTable) {
     OpenImage(imagemaker::BuildDisk(PlainDisk("ONE", {5})));
     ASSERT_TRUE(reader_.SelectDisk(0));

@@ -56,11 +56,13 @@ class D88Reader {
     D88Reader(const D88Reader&) = delete;
     D88Reader& operator=(const D88Reader&) = delete;
 
-    // Closes any image open, opens `path` (of any length, on Windows too) and
-    // counts its disk images. False when it cannot be opened or is a folder;
-    // true otherwise, even when a read failed, which GetReadError tells. The
-    // selected disk's size, offset, track table and name stay as they were.
-    [[nodiscard]] bool Open(const PathChar* path);
+    // With a path (of any length, on Windows too): closes any image open,
+    // opens `path` and counts its disk images. False when it cannot be opened
+    // or is a folder; true otherwise, even when a read failed, which
+    // GetReadError tells. With nullptr: closes the image, sets the disk count
+    // to 0 and the media type to -1. Neither form changes the selected disk's
+    // size, offset, track table or name.
+    [[nodiscard]] bool Open(const PathChar* path = nullptr);
 
     int GetDiskCount() const { return diskCount; }
 
