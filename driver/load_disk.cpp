@@ -32,6 +32,9 @@ std::size_t LoadDisk(D88Reader& reader, int index, ImageBuffer& buffer,
         const int listed = reader.ReadTrackIds(track, ids) / static_cast<int>(sizeof(SectorId));
         const std::span<SectorId> sorted(ids.data(), static_cast<std::size_t>(listed));
         SortIdsBySectorNumber(sorted);
+        if (!sorted.empty()) {
+            reader.SetSectorRange(sorted.front().r, sorted.back().r);
+        }
         for (const SectorId& id : sorted) {
             const std::span<std::uint8_t> dest = room.first(SectorRequest(id.n, room.size()));
             const int got = reader.ReadSector(track, id.c, id.h, id.r, id.n, dest);

@@ -113,6 +113,11 @@ class ExpectedReader {
         return true;
     }
 
+    void SetSectorRange(int first, int last) {
+        firstSector_ = first;
+        lastSector_ = last;
+    }
+
     int ReadTrackIds(int track, Bytes* ids, int len) const {
         std::int64_t pos = TrackPosition(track);
         if (pos < 0) {
@@ -131,8 +136,9 @@ class ExpectedReader {
         return stored;
     }
 
-    // `dest` holds at least `len` bytes.
-    int ReadSector(int track, int c, int h, int r, int n, Bytes* dest, int len) const {
+    // `dest` holds at least `len` bytes from `at` on.
+    int ReadSector(int track, int c, int h, int r, int n, Bytes* dest, std::size_t at,
+                   int len) const {
         std::int64_t pos = TrackPosition(track);
         if (pos < 0) {
             return 0;
@@ -149,7 +155,7 @@ class ExpectedReader {
                 const int count = std::min(dataSize, len);
                 for (int k = 0; k < count; ++k) {
                     const std::int64_t from = pos + k;
-                    (*dest)[static_cast<std::size_t>(k)] =
+                    (*dest)[at + static_cast<std::size_t>(k)] =
                         Readable(from, 1) ? image_[static_cast<std::size_t>(from)] : 0;
                 }
                 return count;
@@ -160,6 +166,31 @@ class ExpectedReader {
             }
         }
         return 0;
+    }
+
+    int ReadSectors(int track, int c, int h, int r, int n, Bytes* dest, int len) const {
+        const int sectorLength = n >= 0 && n <= 23 ? 128 << n : -1;
+        int total = 0;
+        while (total < len) {
+            const int step = sectorLength >= 0 ? std::min(sectorLength, len - total) : len - total;
+            if (ReadSector(track, c, h, r, n, dest, static_cast<std::size_t>(total), step) < step) {
+                return total;
+            }
+            total += step;
+            if (r == lastSector_) {
+                ++track;
+                if (h == 0) {
+                    h = 1;
+                } else {
+                    h = 0;
+                    ++c;
+                }
+                r = firstSector_;
+            } else {
+                ++r;
+            }
+        }
+        return total;
     }
 
   private:
@@ -187,6 +218,8 @@ class ExpectedReader {
     std::int32_t trackOffsets_[kTrackCount] = {};
     int mediaType_ = -1;
     std::string diskName_;
+    int firstSector_ = 1;
+    int lastSector_ = 16;
 };
 
 // The call list, read a byte at a time; zeros once it runs out.
@@ -279,7 +312,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Calls calls(data + 1, callBytes);
     while (!calls.Done()) {
-        switch (calls.Byte() % 6) {
+        switch (calls.Byte() % 8) {
             case 0: {
                 const int index = static_cast<signed char>(calls.Byte());
                 Check("SelectDisk", expected.SelectDisk(index), reader.SelectDisk(index));
@@ -308,18 +341,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const int len = std::max(calls.Word() - 16, 0);
                 Bytes want(static_cast<std::size_t>(len), kUntouched);
                 Bytes got = want;
-                const int wantCount = expected.ReadSector(a.track, a.c, a.h, a.r, a.n, &want, len);
+                const int wantCount =
+                    expected.ReadSector(a.track, a.c, a.h, a.r, a.n, &want, 0, len);
                 const int gotCount = reader.ReadSector(a.track, a.c, a.h, a.r, a.n, got);
                 Check("ReadSector", wantCount, gotCount);
                 CheckBytes("ReadSector", want, got, static_cast<std::size_t>(gotCount));
                 CheckUntouched("ReadSector", got, static_cast<std::size_t>(gotCount));
                 break;
             }
-            case 3:
+            case 3: {
+                const IdArgs a = ReadIdArgs(calls);
+                const int len = std::max(calls.Word() * 8 - 16, 0);
+                Bytes want(static_cast<std::size_t>(len), kUntouched);
+                Bytes got = want;
+                const int wantCount = expected.ReadSectors(a.track, a.c, a.h, a.r, a.n, &want, len);
+                const int gotCount = reader.ReadSectors(a.track, a.c, a.h, a.r, a.n, got);
+                Check("ReadSectors", wantCount, gotCount);
+                CheckBytes("ReadSectors", want, got, static_cast<std::size_t>(gotCount));
+                break;
+            }
+            case 4: {
+                const int first = calls.Byte();
+                const int last = calls.Byte();
+                expected.SetSectorRange(first, last);
+                reader.SetSectorRange(first, last);
+                break;
+            }
+            case 5:
                 Check("Open()", 1, reader.Open());
                 expected.Open(false);
                 break;
-            case 4:
+            case 6:
                 Check("Open again", 1, open(reader));
                 expected.Open(true);
                 break;

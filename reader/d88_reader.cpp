@@ -10,6 +10,15 @@
 
 namespace vorbex {
 
+namespace {
+
+// Lengths and results are ints: a larger destination is used up to this.
+int Length(std::span<std::uint8_t> dest) {
+    return static_cast<int>(std::min<std::size_t>(dest.size(), std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
 D88Reader::D88Reader() = default;
 D88Reader::~D88Reader() = default;
 
@@ -136,18 +145,40 @@ int D88Reader::ReadSector(int track, int c, int h, int r, int n, std::span<std::
         if (header.sectorCount == 0 || id.c != c || id.h != h || id.r != r || id.n != n) {
             return header.sectorCount != 0;
         }
-        const std::span<std::uint8_t> data =
-            dest.first(std::min<std::size_t>(header.dataSize, dest.size()));
+        count = std::min<int>(header.dataSize, Length(dest));
+        const std::span<std::uint8_t> data = dest.first(static_cast<std::size_t>(count));
         // Data cut off by the end of the file still takes its room, so
         // later sectors keep their place; it reads as zeros.
         const std::size_t got = walk.Data(data);
         std::fill(data.begin() + static_cast<std::ptrdiff_t>(got), data.end(), std::uint8_t{0});
         lastSectorOffset = header.dataOffset;
-        count = static_cast<int>(data.size());
         return false;
     };
     WalkTrack(track, SIZE_MAX, read);
     return count;
+}
+
+int D88Reader::ReadSectors(int track, int c, int h, int r, int n, std::span<std::uint8_t> dest) {
+    const auto len = static_cast<std::size_t>(Length(dest));
+    std::size_t total = 0;
+    while (total < len) {
+        const std::size_t step = SectorRequest(n, len - total);
+        if (ReadSector(track, c, h, r, n, dest.subspan(total, step)) < static_cast<int>(step)) {
+            return static_cast<int>(total);
+        }
+        total += step;
+        // A sector was found, so c, h and r are bytes and track is below
+        // kTrackCount: none of these steps can overflow.
+        if (r == lastSector) {
+            ++track;
+            c += h == 0 ? 0 : 1;
+            h = h == 0 ? 1 : 0;
+            r = firstSector;
+        } else {
+            ++r;
+        }
+    }
+    return static_cast<int>(total);
 }
 
 }  // namespace vorbex

@@ -361,5 +361,68 @@ TEST_F(ReaderTest, DataCutShortKeepsItsCountAndReadsAsZeros) {
     EXPECT_TRUE(std::all_of(data.begin() + 200, data.end(), [](auto b) { return b == 0; }));
 }
 
+// Three 2HD-style tracks of eight 1024-byte sectors, R 1..8.
+class RunTest : public ReaderTest {
+  protected:
+    void SetUp() override {
+        Disk disk;
+        for (int t = 10; t <= 12; ++t) {
+            for (int r = 1; r <= 8; ++r) {
+                disk.tracks[t].sectors.push_back(
+                    MakeSector(t / 2, t % 2, r, 3, 1024, static_cast<std::uint8_t>(t * 8 + r)));
+            }
+        }
+        OpenImage(imagemaker::BuildDisk(disk));
+        ASSERT_TRUE(reader_.SelectDisk(0));
+        reader_.SetSectorRange(1, 8);
+    }
+    Bytes Sector(int t, int r) { return Pattern(1024, static_cast<std::uint8_t>(t * 8 + r)); }
+};
+
+TEST_F(RunTest, RunMovesToTheOtherHeadAndThenTheNextCylinder) {
+    Bytes data(3072);
+    ASSERT_EQ(reader_.ReadSectors(10, 5, 0, 8, 3, std::span(data.data(), 3072)), 3072);
+    Bytes expected = Sector(10, 8);
+    for (int r : {1, 2}) {
+        const Bytes next = Sector(11, r);
+        expected.insert(expected.end(), next.begin(), next.end());
+    }
+    EXPECT_EQ(data, expected) << "(5,0,8) then (5,1,1) and (5,1,2) on the next track";
+
+    ASSERT_EQ(reader_.ReadSectors(11, 5, 1, 8, 3, std::span(data.data(), 3072)), 3072);
+    expected = Sector(11, 8);
+    for (int r : {1, 2}) {
+        const Bytes next = Sector(12, r);
+        expected.insert(expected.end(), next.begin(), next.end());
+    }
+    EXPECT_EQ(data, expected) << "(5,1,8) then (6,0,1) and (6,0,2)";
+}
+
+TEST_F(RunTest, RunCountsOnlyWholeStepsAndStopsAtAMissingSector) {
+    Bytes data(4096);
+    EXPECT_EQ(reader_.ReadSectors(10, 5, 0, 7, 3, std::span(data.data(), 2500)), 2500)
+        << "the last step is lowered to the rest of the request";
+    EXPECT_EQ(reader_.ReadSectors(12, 6, 0, 7, 3, std::span(data.data(), 4096)), 2048)
+        << "track 13 does not exist";
+    EXPECT_EQ(reader_.ReadSectors(10, 5, 0, 1, 2, std::span(data.data(), 1024)), 0)
+        << "N=2 finds nothing";
+    EXPECT_EQ(reader_.ReadSectors(10, 5, 0, 1, 3, std::span(data.data(), 0)), 0);
+    EXPECT_EQ(reader_.ReadSectors(163, 81, 1, 1, 3, std::span(data.data(), 1024)), 0);
+}
+
+TEST_F(RunTest, HugeSizeCodesReadTheRestOfTheRequestInOneStep) {
+    Bytes data(1024);
+    // No 1024-byte sector has N=30, so nothing is found, but nothing
+    // overflows either; with a matching N the step is the whole request.
+    EXPECT_EQ(reader_.ReadSectors(10, 5, 0, 1, 30, std::span(data.data(), 1024)), 0);
+    Disk disk;
+    disk.tracks[5].sectors = {MakeSector(2, 1, 1, 40, 700, 1)};
+    OpenImage(imagemaker::BuildDisk(disk));
+    ASSERT_TRUE(reader_.SelectDisk(0));
+    EXPECT_EQ(reader_.ReadSectors(5, 2, 1, 1, 40, std::span(data.data(), 600)), 600);
+    EXPECT_EQ(reader_.ReadSectors(5, 2, 1, 1, 40, std::span(data.data(), 1000)), 0)
+        << "700 bytes are less than the 1000-byte step";
+}
+
 }  // namespace
 }  // namespace vorbex

@@ -93,6 +93,12 @@ class D88Reader {
     [[nodiscard]] std::uint64_t GetImageSize();
     std::int64_t GetLastSectorOffset() const { return lastSectorOffset; }
 
+    // The sector numbers that begin and end each track of a ReadSectors run.
+    void SetSectorRange(int first, int last) {
+        firstSector = first;
+        lastSector = last;
+    }
+
     // Lists the sector IDs of track `track` into `ids`, as many as fit; returns
     // the bytes stored, four per ID (0 when the track cannot be reached).
     [[nodiscard]] int ReadTrackIds(int track, std::span<SectorId> ids);
@@ -108,6 +114,13 @@ class D88Reader {
     [[nodiscard]] int ReadSector(int track, int c, int h, int r, int n,
                                  std::span<std::uint8_t> dest);
 
+    // Fills `dest` from consecutive sectors from ID (c, h, r, n) on, going on
+    // to the next track (other head, or next cylinder after head 1) after the
+    // sector numbered as SetSectorRange set. Returns the bytes read, in whole
+    // steps of SectorRequest(n, what is left).
+    [[nodiscard]] int ReadSectors(int track, int c, int h, int r, int n,
+                                  std::span<std::uint8_t> dest);
+
   private:
     friend struct ReaderSeam;  // the tests' way to read other sources
 
@@ -121,6 +134,8 @@ class D88Reader {
     std::unique_ptr<ImageCache> cache;  // the open image; none when closed
     std::unique_ptr<TrackMemo> trackMemo;
     int diskCount = 0;
+    int firstSector = 1;
+    int lastSector = 16;
     std::int32_t diskOffsets[kMaxDisks] = {};
     std::int32_t diskSize = 0;
     std::int32_t diskOffset = -1;
