@@ -1,4 +1,3 @@
-// The memory area that one disk's tracks are gathered into before the scan.
 #ifndef VORBEX_DRIVER_IMAGE_BUFFER_H
 #define VORBEX_DRIVER_IMAGE_BUFFER_H
 
@@ -12,13 +11,12 @@
 
 namespace vorbex {
 
-// 1232 blocks: 154 tracks of eight 1024-byte sectors. Zero when made; a load
-// writes from the start and leaves everything past its last byte as it was,
-// so a second disk still shows the first disk's later data there.
+// The memory a disk's tracks are gathered into for the scan: 1232 blocks, 154
+// tracks of eight 1024-byte sectors. Zero when made; a load leaves what lies
+// past its last byte, so a second disk still shows the first's later data.
 class ImageBuffer {
   public:
-    static constexpr std::size_t kBlockCount = 1232;
-    static constexpr std::size_t kSize = kBlockSize * kBlockCount;
+    static constexpr std::size_t kSize = kBlockSize * 1232;
 
     // A zeroed buffer, or nullptr when its memory cannot be had.
     [[nodiscard]] static std::unique_ptr<ImageBuffer> Create() {
@@ -31,9 +29,6 @@ class ImageBuffer {
 
     std::span<std::uint8_t, kSize> Bytes() {
         return std::span<std::uint8_t, kSize>(memory_.data(), kSize);
-    }
-    std::span<const std::uint8_t, kSize> Bytes() const {
-        return std::span<const std::uint8_t, kSize>(memory_.data(), kSize);
     }
 
   private:

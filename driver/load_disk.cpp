@@ -18,15 +18,16 @@ void SortIdsBySectorNumber(std::span<SectorId> ids) {
     }
 }
 
-std::size_t LoadDisk(D88Reader& reader, int index, ImageBuffer& buffer, LoadRecord* record) {
+std::size_t LoadDisk(D88Reader& reader, int index, ImageBuffer& buffer,
+                     const SectorLoaded& loaded) {
     const std::span<std::uint8_t> bytes = buffer.Bytes();
     std::span<std::uint8_t> room = bytes;
     // A disk that cannot be selected lists no tracks and so loads nothing.
     reader.SelectDisk(index);
     // Once the buffer is full, or a read has failed, the rest of the disk
     // cannot change what the buffer holds.
-    int track = kFirstLoadedTrack;
-    for (; track <= kLastLoadedTrack && !room.empty() && !reader.GetReadError(); ++track) {
+    for (int track = kFirstLoadedTrack;
+         track <= kLastLoadedTrack && !room.empty() && !reader.GetReadError(); ++track) {
         std::array<SectorId, kMaxIdsPerTrack> ids;
         const int listed = reader.ReadTrackIds(track, ids) / static_cast<int>(sizeof(SectorId));
         const std::span<SectorId> sorted(ids.data(), static_cast<std::size_t>(listed));
@@ -39,20 +40,11 @@ std::size_t LoadDisk(D88Reader& reader, int index, ImageBuffer& buffer, LoadReco
             const int got = reader.ReadSector(track, id.c, id.h, id.r, id.n, dest);
             const std::size_t length =
                 std::min(static_cast<std::size_t>(std::max(got, 0)), dest.size());
-            if (record != nullptr) {
-                record->listed[static_cast<std::size_t>(track)] = true;
-                record->sectors.push_back({track, id, bytes.size() - room.size(), length,
-                                           length > 0 ? reader.GetLastSectorOffset() : -1});
-                // Cut: a sector met a full buffer, or filled it on a request
-                // that the room had lowered.
-                record->cut = record->cut || room.empty() ||
-                              (length == room.size() && length < SectorRequest(id.n, SIZE_MAX));
+            if (loaded) {
+                loaded(track, id, bytes.size() - room.size(), length);
             }
             room = room.subspan(length);
         }
-    }
-    if (record != nullptr && room.empty() && track <= kLastLoadedTrack) {
-        record->cut = true;
     }
     return bytes.size() - room.size();
 }

@@ -1,10 +1,9 @@
 #ifndef VORBEX_DRIVER_LOAD_DISK_H
 #define VORBEX_DRIVER_LOAD_DISK_H
 
-#include <bitset>
 #include <cstddef>
+#include <functional>
 #include <span>
-#include <vector>
 
 #include "image_buffer.h"
 #include "vorbex/d88_reader.h"
@@ -17,34 +16,22 @@ inline constexpr int kFirstLoadedTrack = 5;
 inline constexpr int kLastLoadedTrack = 152;
 inline constexpr int kMaxIdsPerTrack = 16;
 
-// What a load did, for a report on it.
-struct LoadRecord {
-    // Each ID listed, in the order loaded: where its data went in the buffer
-    // and came from in the image (-1 and length 0 when nothing came).
-    struct Sector {
-        int track;
-        SectorId id;
-        std::size_t at;
-        std::size_t length;
-        std::int64_t imageOffset;
-    };
-    std::vector<Sector> sectors;
-    std::bitset<kLastLoadedTrack + 1> listed;  // the tracks that listed an ID
-    bool cut = false;                          // the buffer filled before the disk ended
-};
+// Told of each ID a load lists, in the order loaded, right after its read:
+// its track, where its data went in the buffer and how many bytes came.
+using SectorLoaded =
+    std::function<void(int track, const SectorId& id, std::size_t at, std::size_t length)>;
 
 // Sorts sector IDs by R, ascending as unsigned bytes. Equal R values keep
 // their order.
 void SortIdsBySectorNumber(std::span<SectorId> ids);
 
 // Selects disk `index` and copies the data of its loaded tracks, each track's
-// sectors in ascending sector-number order, into `buffer` from its first byte
-// on. Returns the number of bytes written. Data that does not fit is cut off.
-// The load stops at the first failed read, which the reader then reports:
-// the buffer does not hold the disk. With `record`, what went where is kept
-// there.
+// sectors by ascending sector number, into `buffer` from its first byte on,
+// cutting off what does not fit; returns the bytes written. The load stops at
+// the first failed read, which the reader then reports: the buffer does not
+// hold the disk. With `loaded`, a report can follow what goes where.
 std::size_t LoadDisk(D88Reader& reader, int index, ImageBuffer& buffer,
-                     LoadRecord* record = nullptr);
+                     const SectorLoaded& loaded = nullptr);
 
 }  // namespace vorbex
 

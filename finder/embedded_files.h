@@ -34,11 +34,10 @@ struct NearMiss {
 [[nodiscard]] bool PassesSignature(std::span<const std::uint8_t, kSignatureSize> header);
 
 // Every embedded file in `buffer`, in ascending block order. Starting blocks
-// run up to the ninth block from the end of the buffer. The blocks of a file
-// found are scanned too, so files may overlap. A candidate whose end search
-// would have to look past the end of the buffer is dropped: only bytes that
-// are in the buffer are ever reported. With `misses`, each block that passes
-// the test but starts no file is added there.
+// run up to the ninth block from the end, and those of a file found are
+// scanned too, so files may overlap. A candidate whose end search would look
+// past the buffer is dropped: only bytes in the buffer are ever reported. With
+// `misses`, each block that passes the test but starts no file is added there.
 [[nodiscard]] std::vector<EmbeddedFile> FindEmbeddedFiles(std::span<const std::uint8_t> buffer,
                                                           std::vector<NearMiss>* misses = nullptr);
 

@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "image_cache.h"
-#include "image_source.h"
 #include "memory_file.h"
 #include "vorbex/d88_reader.h"
 

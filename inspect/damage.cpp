@@ -12,7 +12,6 @@ namespace {
 
 enum Kind { kSize, kTrackOffset, kOver16, kDuplicate, kDataSize, kCount, kCut, kSizeCode, kMedia };
 
-constexpr int kDiskHeaderSize = 0x2B0;
 // Walks stop here: a track of more sectors is noted as such anyway.
 constexpr std::size_t kMostHeaders = 64;
 // More data than a double-density track can hold (some 6250 bytes a turn,
@@ -94,9 +93,10 @@ void SurveyDisk(D88Reader& reader, int disk, std::uint64_t imageSize, std::vecto
         if (offset == 0) {
             continue;
         }
-        if (offset < 0 || static_cast<std::uint32_t>(offset) > size || offset < kDiskHeaderSize) {
+        if (offset < 0 || static_cast<std::uint32_t>(offset) > size ||
+            offset < D88Reader::kDiskHeaderSize) {
             note(kTrackOffset, track() + ": at " + std::to_string(offset) +
-                                   (offset > 0 && offset < kDiskHeaderSize
+                                   (offset > 0 && offset < D88Reader::kDiskHeaderSize
                                         ? ", inside the disk header"
                                         : ", past the disk's " + std::to_string(size) + " bytes"));
             continue;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "extract.h"
+#include "messages.h"
 #include "sha256.h"
 
 namespace vorbex::inspect {
@@ -22,6 +22,18 @@ const LoadRecord::Sector* SectorAt(const LoadRecord& record, std::size_t at) {
         }
     }
     return nullptr;
+}
+
+// Whether the buffer filled before the disk ended: a sector got less than it
+// asked for as the buffer was full or filled, or the load stopped at a full
+// buffer before its last track.
+bool Cut(const LoadRecord& record, std::size_t bytes) {
+    for (const LoadRecord::Sector& s : record.sectors) {
+        if (s.length == ImageBuffer::kSize - s.at && s.length < SectorRequest(s.id.n, SIZE_MAX)) {
+            return true;
+        }
+    }
+    return bytes == ImageBuffer::kSize && record.sectors.back().track < kLastLoadedTrack;
 }
 
 File Describe(const std::vector<Disk>& disks, int disk, const EmbeddedFile& found,
@@ -77,13 +89,19 @@ bool Pass(D88Reader& reader, ImageBuffer& buffer, bool surveyEarly, Inspection& 
     // As vorbex runs: each of the first two disks loaded and scanned in turn,
     // until a read fails. The numbering goes on from disk to disk.
     std::int32_t counter = 0;
-    result.readError = reader.GetReadError().reason;
+    result.readError = reader.GetReadError();
     for (std::size_t d = 0;
          d < std::min<std::size_t>(result.disks.size(), kMaxDisksLoaded) && !result.readError;
          ++d) {
         Disk& disk = result.disks[d];
-        disk.bytes = LoadDisk(reader, static_cast<int>(d), buffer, &disk.record);
-        result.readError = reader.GetReadError().reason;
+        const auto loaded = [&](int track, const SectorId& id, std::size_t at, std::size_t length) {
+            disk.record.sectors.push_back(
+                {track, id, at, length, length > 0 ? reader.GetLastSectorOffset() : -1});
+            disk.listed[static_cast<std::size_t>(track)] = true;
+        };
+        disk.bytes = LoadDisk(reader, static_cast<int>(d), buffer, loaded);
+        disk.record.cut = Cut(disk.record, disk.bytes);
+        result.readError = reader.GetReadError();
         if (result.readError) {
             break;
         }

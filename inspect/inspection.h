@@ -6,6 +6,7 @@
 #define VORBEX_INSPECT_INSPECTION_H
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,15 +20,31 @@
 
 namespace vorbex::inspect {
 
+// What a load did: each ID listed, in the order loaded, with where its data
+// went in the buffer and came from in the image (-1 and length 0 when nothing
+// came), and whether the buffer filled before the disk ended.
+struct LoadRecord {
+    struct Sector {
+        int track;
+        SectorId id;
+        std::size_t at;
+        std::size_t length;
+        std::int64_t imageOffset;
+    };
+    std::vector<Sector> sectors;
+    bool cut = false;
+};
+
 struct Disk {
     std::int64_t offset = -1;
     std::string name;  // as the reader keeps it: up to 16 bytes
     int mediaType = -1;
     std::uint32_t size = 0;
     int writeProtect = -1;
-    bool loaded = false;    // one of the two that vorbex loads
-    std::size_t bytes = 0;  // loaded into the buffer
-    LoadRecord record;      // of a loaded disk
+    bool loaded = false;                       // one of the two that vorbex loads
+    std::size_t bytes = 0;                     // loaded into the buffer
+    LoadRecord record;                         // of a loaded disk
+    std::bitset<kLastLoadedTrack + 1> listed;  // the tracks that listed an ID
 };
 
 struct File {

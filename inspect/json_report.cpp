@@ -99,7 +99,7 @@ std::string LoadJson(const Disk& disk) {
         sectors += s.length > 0 ? 1 : 0;
     }
     for (int t = kFirstLoadedTrack; t <= kLastLoadedTrack; ++t) {
-        if (!disk.record.listed[static_cast<std::size_t>(t)]) {
+        if (!disk.listed[static_cast<std::size_t>(t)]) {
             absent.push_back(N(t));
         }
     }

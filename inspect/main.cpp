@@ -80,7 +80,7 @@ Outcome Examine(const Char* path, bool json, D88Reader& reader, ImageBuffer& buf
         inspect::Inspect(reader, buffer, [&] { return reader.Open(path); });
     std::string failure;
     if (inspection.readError) {
-        failure = ReadFailureReason(ReadError{inspection.readError});
+        failure = ReadFailureReason(inspection.readError);
         out.messages = Message("cannot read " + name + ": " + failure);
         out.failed = true;
     }

@@ -37,14 +37,14 @@ std::string N(std::uint64_t value) {
 }
 
 // The tracks of 5 to 152 that listed no ID, as ranges: "5-9, 100".
-std::string Absent(const LoadRecord& record) {
+std::string Absent(const Disk& disk) {
     std::string ranges;
     for (int t = kFirstLoadedTrack; t <= kLastLoadedTrack; ++t) {
-        if (record.listed[static_cast<std::size_t>(t)]) {
+        if (disk.listed[static_cast<std::size_t>(t)]) {
             continue;
         }
         int last = t;
-        while (last < kLastLoadedTrack && !record.listed[static_cast<std::size_t>(last) + 1]) {
+        while (last < kLastLoadedTrack && !disk.listed[static_cast<std::size_t>(last) + 1]) {
             ++last;
         }
         ranges += (ranges.empty() ? "" : ", ") + N(static_cast<std::uint64_t>(t)) +
@@ -79,7 +79,7 @@ std::string TextReport(std::string_view path, const Inspection& x, std::string_v
         text += "    disk " + N(d) + " loaded " + N(x.disks[d].bytes) + " of " +
                 N(ImageBuffer::kSize) + " bytes from " + N(static_cast<std::uint64_t>(sectors)) +
                 " sectors" + (record.cut ? ", cut at the buffer's end" : "") +
-                "; tracks 5-152 absent: " + Absent(record) + "\n";
+                "; tracks 5-152 absent: " + Absent(x.disks[d]) + "\n";
     }
     if (!x.files.empty()) {
         std::vector<Row> files{{"file", "disk", "block", "blocks", "length", "track", "C", "H", "R",

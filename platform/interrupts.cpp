@@ -21,11 +21,9 @@ char markedPath[kMaxPath];
 volatile std::sig_atomic_t marked = 0;
 
 // Every catchable signal that ends a process by default but SIGPIPE, which
-// only the write of a name raises, before its file is created.
-//
-// Windows runs a SIGINT handler on a thread of its own, while the main
-// thread may still hold the file open, which Windows does not let anyone
-// remove: a Ctrl-C there can leave the temporary file after all.
+// only the write of a name raises, before its file is created. Windows runs a
+// SIGINT handler on a thread of its own while the main thread may hold the
+// file open, which no one can remove then: a Ctrl-C there can leave it.
 constexpr int kSignals[] = {SIGINT,    SIGTERM,
 #ifndef _WIN32
                             SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
@@ -41,27 +39,20 @@ void OnSignal(int sig) {
     std::raise(sig);
 }
 
-// Asked before anything is installed: installing first and setting the
-// signal back after would catch it for a moment.
-bool IgnoredAtStart(int sig) {
-#ifdef _WIN32
-    // Windows cannot be asked without installing; a process there does not
-    // inherit ignored signals anyway.
-    (void)sig;
-    return false;
-#else
-    struct sigaction current {};
-    return sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
-#endif
-}
-
 }  // namespace
 
 void InstallInterruptCleanup() {
     for (const int sig : kSignals) {
-        if (!IgnoredAtStart(sig)) {
-            std::signal(sig, OnSignal);
+#ifndef _WIN32
+        // Asked before anything is installed: installing first and setting
+        // the signal back after would catch it for a moment. (Windows cannot
+        // be asked without installing; its processes inherit no ignored ones.)
+        struct sigaction current {};
+        if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+            continue;
         }
+#endif
+        std::signal(sig, OnSignal);
     }
 #ifdef SIGXFSZ
     std::signal(SIGXFSZ, SIG_IGN);

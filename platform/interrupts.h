@@ -7,13 +7,12 @@
 
 namespace vorbex {
 
-// Catches every signal that would end the process and can be caught
-// (SIGINT and SIGTERM on Windows): the handler removes the marked file, then
-// ends the process by the same signal with its default action, so that the
-// caller sees the usual status. A signal that is ignored when the process
-// starts (as nohup does with SIGHUP) stays ignored and is never caught.
-// SIGXFSZ is ignored, so that a write past a file-size limit fails with
-// EFBIG and is reported instead of killing the process mid-file.
+// Catches every signal that would end the process and can be caught (SIGINT
+// and SIGTERM on Windows): the handler removes the marked file, then ends the
+// process by the same signal's default action, so the caller sees the usual
+// status. A signal ignored at start (as nohup does SIGHUP) is never caught.
+// SIGXFSZ is ignored, so that a write past a file-size limit fails with EFBIG
+// and is reported instead of killing the process mid-file.
 void InstallInterruptCleanup();
 
 // Marks `path`, a file about to be created, as the one to remove should the
@@ -23,9 +22,8 @@ void InstallInterruptCleanup();
 // Nothing needs removing any more: the marked file has been renamed.
 void ClearRemovalMark();
 
-// Removes the marked file, if any. Safe in a signal handler; the name is
-// unique to this run, so removing it when it no longer exists touches nothing
-// else.
+// Removes the marked file, if any; safe in a signal handler. The name is this
+// run's own, so removing it once it no longer exists touches nothing else.
 void RemoveMarkedFile();
 
 }  // namespace vorbex

@@ -6,11 +6,10 @@
 
 namespace vorbex {
 
-// `bytes` bytes taken from the system in one piece, for the image buffer and
-// the reader's ring, that read as zeros and cost nothing until they are used;
-// data() is null when they cannot be had. A page fault for every 4 KiB took a
-// third of a run, so on Linux they come in 2 MiB huge pages where the kernel
-// has them.
+// `bytes` bytes from the system in one piece, for the image buffer and the
+// reader's ring, reading as zeros and costing nothing until used; data() is
+// null when they cannot be had. A page fault for every 4 KiB took a third of
+// a run, so on Linux they come in 2 MiB huge pages where the kernel has them.
 class PageMemory {
   public:
     explicit PageMemory(std::size_t bytes);

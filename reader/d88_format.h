@@ -7,9 +7,8 @@
 
 namespace vorbex::d88 {
 
-// A disk image starts with this header: its name, media type, size (the
-// step to the next disk image) and its table of track offsets.
-inline constexpr int kDiskHeaderSize = 0x2B0;
+// A disk image starts with a header of D88Reader::kDiskHeaderSize bytes: its
+// name, media type, size (the step to the next disk image) and track table.
 inline constexpr int kWriteProtectOffset = 0x1A;
 inline constexpr int kMediaTypeOffset = 0x1B;
 inline constexpr int kDiskSizeOffset = 0x1C;

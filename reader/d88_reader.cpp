@@ -22,8 +22,8 @@ int Length(std::span<std::uint8_t> dest) {
 D88Reader::D88Reader() = default;
 D88Reader::~D88Reader() = default;
 
-ReadError D88Reader::GetReadError() const {
-    return cache ? ReadError{cache->Error()} : ReadError{};
+std::error_code D88Reader::GetReadError() const {
+    return cache ? cache->Error() : std::error_code();
 }
 
 std::uint64_t D88Reader::GetImageSize() {
@@ -55,7 +55,7 @@ bool D88Reader::OpenSource(std::unique_ptr<ImageSource> source, std::size_t ring
         trackMemo = std::make_unique<TrackMemo>();
     }
     std::int64_t offset = 0;
-    std::uint8_t header[d88::kDiskHeaderSize];
+    std::uint8_t header[kDiskHeaderSize];
     for (diskCount = 0; diskCount < kMaxDisks; ++diskCount) {
         diskOffsets[diskCount] = static_cast<std::int32_t>(offset);
         if (cache->ReadUncached(offset, header) < sizeof header) {
@@ -85,7 +85,7 @@ bool D88Reader::SelectDisk(int index) {
     }
     // Read whole when the disk was counted; should the file have shrunk
     // since, the rest reads as zeros (absent tracks).
-    std::uint8_t header[d88::kDiskHeaderSize] = {};
+    std::uint8_t header[kDiskHeaderSize] = {};
     diskOffset = diskOffsets[index];
     cache->ReadUncached(diskOffset, header);
     // Offsets and sizes with bit 31 set are negative: no track lies there.
@@ -102,70 +102,60 @@ bool D88Reader::SelectDisk(int index) {
     return true;
 }
 
-std::int64_t D88Reader::TrackPosition(int track) const {
+template <typename Visit>
+int D88Reader::WalkTrack(int track, std::size_t room, Visit visit) {
     // An offset equal to the disk size is still followed: it may be the start
     // of a track that is cut off.
     const std::int32_t offset = GetTrackOffset(track);
-    return cache && diskOffset >= 0 && offset > 0 && offset <= diskSize
-               ? static_cast<std::int64_t>(diskOffset) + offset
-               : -1;
-}
-
-template <typename Store>
-int D88Reader::WalkTrack(int track, std::size_t room, Store store) {
-    const std::int64_t start = TrackPosition(track);
-    if (start < 0) {
+    if (!cache || diskOffset < 0 || offset <= 0 || offset > diskSize) {
         return 0;
     }
-    TrackMemo::Walk walk(*trackMemo, *cache, start);
-    std::size_t stored = 0;
-    // A sector count of 0 does not end the walk; the room or the end does.
-    for (const SectorHeader* header; stored < room && (header = walk.Next()) != nullptr;) {
-        store(stored++, *header);
-        if (stored == header->sectorCount) {
+    TrackMemo::Walk walk(*trackMemo, *cache, static_cast<std::int64_t>(diskOffset) + offset);
+    std::size_t walked = 0;
+    for (const SectorHeader* header; walked < room && (header = walk.Next()) != nullptr;) {
+        if (!visit(walked++, *header, walk) || walked == header->sectorCount) {
             break;
         }
     }
-    return static_cast<int>(stored);
+    return static_cast<int>(walked);
 }
 
 int D88Reader::ReadTrackIds(int track, std::span<SectorId> ids) {
-    const auto store = [&](std::size_t i, const SectorHeader& header) { ids[i] = header.id; };
+    const auto store = [&](std::size_t i, const SectorHeader& header, TrackMemo::Walk&) {
+        ids[i] = header.id;
+        return true;
+    };
     return WalkTrack(track, ids.size(), store) * static_cast<int>(sizeof(SectorId));
 }
 
 int D88Reader::ReadTrackHeaders(int track, std::span<SectorHeader> headers) {
-    const auto store = [&](std::size_t i, const SectorHeader& header) { headers[i] = header; };
+    const auto store = [&](std::size_t i, const SectorHeader& header, TrackMemo::Walk&) {
+        headers[i] = header;
+        return true;
+    };
     return WalkTrack(track, headers.size(), store);
 }
 
 int D88Reader::ReadSector(int track, int c, int h, int r, int n, std::span<std::uint8_t> dest) {
-    const std::int64_t start = TrackPosition(track);
-    if (start < 0) {
-        return 0;
-    }
-    TrackMemo::Walk walk(*trackMemo, *cache, start);
-    for (int i = 1;; ++i) {
-        const SectorHeader* header = walk.Next();
-        if (header == nullptr || header->sectorCount == 0) {
-            return 0;
+    int count = 0;
+    const auto read = [&](std::size_t, const SectorHeader& header, TrackMemo::Walk& walk) {
+        // Unlike a listing, the search ends at a sector count of 0. An
+        // argument outside 0 to 255 matches no byte.
+        const SectorId& id = header.id;
+        if (header.sectorCount == 0 || id.c != c || id.h != h || id.r != r || id.n != n) {
+            return header.sectorCount != 0;
         }
-        // An argument outside 0 to 255 matches no byte.
-        const SectorId& id = header->id;
-        if (id.c == c && id.h == h && id.r == r && id.n == n) {
-            const int count = std::min<int>(header->dataSize, Length(dest));
-            const std::span<std::uint8_t> data = dest.first(static_cast<std::size_t>(count));
-            // Data cut off by the end of the file still takes its room, so
-            // later sectors keep their place; it reads as zeros.
-            const std::size_t got = walk.Data(data);
-            std::fill(data.begin() + static_cast<std::ptrdiff_t>(got), data.end(), std::uint8_t{0});
-            lastSectorOffset = header->dataOffset;
-            return count;
-        }
-        if (i == header->sectorCount) {
-            return 0;
-        }
-    }
+        count = std::min<int>(header.dataSize, Length(dest));
+        const std::span<std::uint8_t> data = dest.first(static_cast<std::size_t>(count));
+        // Data cut off by the end of the file still takes its room, so
+        // later sectors keep their place; it reads as zeros.
+        const std::size_t got = walk.Data(data);
+        std::fill(data.begin() + static_cast<std::ptrdiff_t>(got), data.end(), std::uint8_t{0});
+        lastSectorOffset = header.dataOffset;
+        return false;
+    };
+    WalkTrack(track, SIZE_MAX, read);
+    return count;
 }
 
 int D88Reader::ReadSectors(int track, int c, int h, int r, int n, std::span<std::uint8_t> dest) {

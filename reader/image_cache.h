@@ -1,8 +1,7 @@
 // The image's bytes by position, kept in a fixed ring of pages taken when the
-// image is opened: the reader asks for the same bytes again and again, as it
-// walks a track's headers, then reads its sectors in sector-number order, and
-// many track-table entries may point at one track. The oldest pages make room
-// for new ones.
+// image is opened, the oldest making room for new ones: the reader asks for
+// the same bytes again and again, walking a track's headers, then reading its
+// sectors by number, and many track-table entries may point at one track.
 #ifndef VORBEX_READER_IMAGE_CACHE_H
 #define VORBEX_READER_IMAGE_CACHE_H
 
@@ -13,11 +12,29 @@
 #include <system_error>
 #include <vector>
 
-#include "image_source.h"
+#include "file.h"
 #include "page_memory.h"
 #include "vorbex/d88_reader.h"
 
 namespace vorbex {
+
+// Where the cache takes the bytes of an image from: a file by its path, or,
+// in the tests and the fuzzers, an image made up as it is read.
+class ImageSource {
+  public:
+    virtual ~ImageSource() = default;
+
+    // Copies the image's bytes from `offset` on into `dest`, as many as fit.
+    // Fewer come only at the end of the image or on a failure.
+    [[nodiscard]] virtual ReadResult ReadAt(std::uint64_t offset, std::span<std::uint8_t> dest) = 0;
+    [[nodiscard]] virtual std::uint64_t Size() = 0;
+};
+
+// The image at `path`, read as its kind of file needs: a regular file or a
+// disk where the reader asks, anything else whole into memory at the first
+// read (up to `streamLimit` bytes; a longer stream fails every read with
+// file_too_large). Null when the path cannot be opened.
+std::unique_ptr<ImageSource> OpenImageFile(const PathChar* path, std::uint64_t streamLimit);
 
 class ImageCache {
   public:
@@ -80,17 +97,15 @@ class ImageCache {
     std::uint64_t lastPage_;  // the page the last read ended in, its data and length
     const std::uint8_t* lastData_;
     std::size_t lastLength_;
-    // The lowest page a fetch failed at: read-ahead stops short of it, and a
-    // read that needs it does not ask again (on a failing disk a try may
-    // take seconds).
+    // The lowest page a fetch failed at: read-ahead stops short of it, and no
+    // read asks for it again, as on a failing disk a try may take seconds.
     std::uint64_t failedPage_;
     std::uint64_t end_;  // the end of the image, once a fetch has met it
     std::error_code error_;
 };
 
-// The reader opened on any source, with a ring of any size: the tests and the
-// fuzzers make images up as they are read, and make the ring small so that
-// it goes round all the time.
+// The reader opened on any source with a ring of any size, for the tests and
+// the fuzzers: images made up as they are read, small rings that go round.
 struct ReaderSeam {
     static bool Open(D88Reader& reader, std::unique_ptr<ImageSource> source,
                      std::size_t ringPages = ImageCache::kRingPages) {

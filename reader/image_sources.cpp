@@ -3,7 +3,7 @@
 #include <new>
 #include <vector>
 
-#include "image_source.h"
+#include "image_cache.h"
 #include "page_memory.h"
 
 namespace vorbex {
@@ -58,7 +58,7 @@ class StreamSource : public ImageSource {
             return failure_;
         }
         pieces_.reserve(static_cast<std::size_t>(limit_ / kPiece + 1));
-        for (ReadResult got; size_ < limit_ && !got.error && size_ % kPiece == 0;) {
+        for (ReadResult got{kPiece, {}}; got.count == kPiece && !got.error && size_ < limit_;) {
             std::unique_ptr<PageMemory> piece(new (std::nothrow) PageMemory(kPiece));
             if (!piece || piece->data() == nullptr) {
                 failure_ = std::make_error_code(std::errc::not_enough_memory);
@@ -69,9 +69,6 @@ class StreamSource : public ImageSource {
             pieces_.push_back(std::move(piece));
             size_ += got.count;
             failure_ = got.error;
-            if (got.count == 0) {
-                break;
-            }
         }
         // At the limit the stream is too long unless it ends right there; the
         // byte that tells is not kept.

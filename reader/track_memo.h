@@ -1,8 +1,7 @@
 // The sector headers of the tracks walked last, by where each track starts:
-// listing a track's IDs walks its headers, and so does every sector read on
-// it. Of a sector much larger than the part that is read (a track spread thin
-// over the image) that part is kept too: the ring would fetch it again for
-// each visit.
+// a listing walks a track's headers, and so does every sector read on it. Of
+// a sector much larger than the part read (a track spread thin over the
+// image), that part is kept too, or the ring would fetch it on every visit.
 #ifndef VORBEX_READER_TRACK_MEMO_H
 #define VORBEX_READER_TRACK_MEMO_H
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "d88_builder.h"
-#include "extract.h"
 #include "image_cache.h"
 #include "load_disk.h"
+#include "messages.h"
 #include "test_support.h"
 
 namespace vorbex {
@@ -187,7 +187,7 @@ TEST_F(LoaderTest, LoadStopsAtAFailedReadWhichTheReaderReports) {
         ReaderSeam::Open(reader, std::make_unique<FailingImage>(image, image.size() / 2, failed)));
     EXPECT_FALSE(reader.GetReadError());
     const std::size_t loaded = LoadDisk(reader, 0, *buffer_);
-    EXPECT_EQ(reader.GetReadError().reason, std::errc::io_error);
+    EXPECT_EQ(reader.GetReadError(), std::errc::io_error);
     EXPECT_LT(loaded, image.size() / 2);
     // Once when reading ahead, once when the load needs it.
     EXPECT_LE(failed, 2) << "the load goes on after the failure";

@@ -314,6 +314,45 @@ TEST(Inspect, CountsEachKindOfDamage) {
                                                   {"track-offset", 2}}));
 }
 
+// A load is cut when the buffer fills before the disk ends. Here 1232
+// sectors of 1024 bytes fill it: full right at the end of track 152 is no
+// cut; one sector more there, a last sector whose request the room lowered,
+// or a buffer full before track 152 is.
+TEST(Inspect, SaysWhetherTheBufferFilledBeforeTheDiskEnded) {
+    const auto cut = [](const imagemaker::Disk& disk) {
+        const testing::TempDir dir;
+        testing::WriteBytes(dir.path() / "full.d88", imagemaker::BuildDisk(disk));
+        D88Reader reader;
+        EXPECT_TRUE(reader.Open((dir.path() / "full.d88").c_str()));
+        const std::unique_ptr<ImageBuffer> buffer = ImageBuffer::Create();
+        const inspect::Inspection x = inspect::Inspect(reader, *buffer, [] { return false; });
+        EXPECT_EQ(x.disks.at(0).bytes, ImageBuffer::kSize);
+        return x.disks.at(0).record.cut;
+    };
+    const auto tracks = [](imagemaker::Disk& disk, int first, int last, std::uint8_t sectors) {
+        std::vector<std::uint8_t> order;
+        for (std::uint8_t r = 1; r <= sectors; ++r) {
+            order.push_back(r);
+        }
+        for (int t = first; t <= last; ++t) {
+            disk.tracks[t] = imagemaker::MakeTrack(t, 3, order, [](std::uint8_t, Bytes&) {});
+        }
+    };
+    imagemaker::Disk exact;  // 48 x 9 + 100 x 8 sectors
+    tracks(exact, 5, 52, 9);
+    tracks(exact, 53, 152, 8);
+    EXPECT_FALSE(cut(exact));
+    imagemaker::Disk more = exact;
+    more.tracks[152].sectors.push_back(imagemaker::MakeSector(76, 0, 9, 3, Bytes(1024)));
+    EXPECT_TRUE(cut(more)) << "a sector met the full buffer";
+    imagemaker::Disk lowered = exact;
+    lowered.tracks[152].sectors.back() = imagemaker::MakeSector(76, 0, 8, 4, Bytes(2048));
+    EXPECT_TRUE(cut(lowered)) << "2048 bytes asked for, 1024 left";
+    imagemaker::Disk early;  // 77 x 16 sectors, full at the end of track 81
+    tracks(early, 5, 81, 16);
+    EXPECT_TRUE(cut(early)) << "tracks 82 to 152 were never looked at";
+}
+
 }  // namespace
 }  // namespace vorbex
 

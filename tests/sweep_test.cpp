@@ -18,10 +18,10 @@
 
 #include "d88_builder.h"
 #include "embedded_files.h"
-#include "extract.h"
 #include "image_buffer.h"
 #include "image_cache.h"
 #include "load_disk.h"
+#include "messages.h"
 #include "sample_layouts.h"
 #include "test_support.h"
 #include "vorbex/d88_reader.h"

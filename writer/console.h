@@ -13,15 +13,13 @@ class Console {
   public:
     Console();
 
-    // Writes `line` and a newline to standard output. Unless standard output
-    // is a terminal (where lines go out one by one anyway), the line is
-    // flushed at once: a run that is cut off then has printed the name of
-    // every file it left.
+    // Writes `line` and a newline to standard output, flushed at once unless
+    // it is a terminal (which takes lines one by one anyway): a run cut off
+    // then has printed the name of every file it left.
     void PrintLine(std::string_view line);
 
-    // Writes `bytes` as they are to standard error, after what standard
-    // output holds so far, so that the two read in order when they go to the
-    // same place.
+    // Writes `bytes` as they are to standard error, after standard output's
+    // pending lines, so the two read in order when they go to the same place.
     void WriteError(std::string_view bytes);
 
     // The same for UTF-8 text, which a Windows console shows as characters.

@@ -9,9 +9,8 @@ namespace vorbex {
 
 namespace {
 
-// Names to try for one file. Leftovers of earlier runs cannot hold them but by
-// a chance of about one in 2^64 each, so running out means something other
-// than leftovers is wrong.
+// Names to try for one file. A leftover of an earlier run holds one only by a
+// chance of about one in 2^64, so running out means something else is wrong.
 constexpr int kMaxAttempts = 100;
 
 // SplitMix64's finaliser: spreads every bit of `x` over the whole result.
@@ -22,10 +21,9 @@ std::uint64_t Mix(std::uint64_t x) {
     return x ^ (x >> 31);
 }
 
-// Differs between runs: the pid in the name already tells apart the runs
-// that exist at the same time, and this sets a run apart from earlier ones
-// that had the same pid. The clock does that; the address of a local adds
-// what address-space randomisation gives.
+// Differs between runs: the pid in the name tells apart runs at the same
+// time, and this a run from earlier ones with the same pid. The clock does
+// that; the address of a local adds what address-space randomisation gives.
 std::uint64_t RunSeed() {
     const int local = 0;
     const auto now = std::chrono::system_clock::now().time_since_epoch().count();

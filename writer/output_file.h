@@ -11,18 +11,16 @@ namespace vorbex {
 
 // Writes `data` to a new temporary file in the current directory and renames
 // it onto `name`, replacing a file or symbolic link of that name (a link is
-// replaced, not written through). On failure the temporary file is removed
-// and the system's reason comes back. While the temporary file exists it is
-// the one marked for removal should the run be cut short
-// (platform/interrupts.h).
+// not written through). On failure the temporary file is removed and the
+// system's reason comes back. While it exists, the temporary file is the one
+// marked for removal should the run be cut short (platform/interrupts.h).
 [[nodiscard]] std::error_code WriteFileWhole(const std::string& name,
                                              std::span<const std::uint8_t> data);
 
-// The name of the temporary file for `name`, try number `attempt`:
-// ".vorbex-NAME.PID-HEX.tmp", where HEX is sixteen hex digits that differ
-// from run to run and from try to try. The same in one run for the same
-// arguments. It starts with a dot, so that it is not taken for an output
-// file.
+// The temporary file's name for `name`, try number `attempt`:
+// ".vorbex-NAME.PID-HEX.tmp", HEX being sixteen hex digits that differ from
+// run to run and from try to try, the same within a run. The leading dot
+// keeps it from being taken for an output file.
 std::string TemporaryName(const std::string& name, int attempt);
 
 }  // namespace vorbex

@@ -1,10 +1,8 @@
 // Reader for D88 floppy-disk image files: a row of disk images, each a
-// header and its tracks of sectors.
-//
-// Every field of the image is untrusted: the reader never reads or writes
-// outside the caller's buffers, never acts on bytes it could not read, and
-// takes all its memory when an image is opened. Failures are reported only
-// through return values.
+// header and its tracks of sectors. Every field of the image is untrusted:
+// the reader never reads or writes outside the caller's buffers, never acts
+// on bytes it could not read, takes all its memory when an image is opened,
+// and reports failures only through return values.
 #ifndef VORBEX_D88_READER_H
 #define VORBEX_D88_READER_H
 
@@ -43,18 +41,11 @@ constexpr std::size_t SectorRequest(int n, std::size_t room) {
     return n >= 0 && n <= 23 && (std::size_t{128} << n) < room ? std::size_t{128} << n : room;
 }
 
-// A failed read of the open image: the system's reason, or file_too_large for
-// a pipe or device that goes on past D88Reader::kStreamLimit.
-struct ReadError {
-    std::error_code reason;
-
-    explicit operator bool() const { return static_cast<bool>(reason); }
-};
-
 class D88Reader {
   public:
     static constexpr int kMaxDisks = 64;
     static constexpr int kTrackCount = 164;
+    static constexpr int kDiskHeaderSize = 0x2B0;
     static constexpr int kDiskNameSize = 17;
     // A pipe, FIFO or character device is read whole into memory at the first
     // read, up to this many bytes.
@@ -76,25 +67,23 @@ class D88Reader {
     int GetDiskCount() const { return diskCount; }
 
     // The first failed read since the image was opened (the end of the image
-    // is none). A failure stops a walk as the end would, and data it kept
+    // is none): the system's reason, or file_too_large for a stream past
+    // kStreamLimit. A failure stops a walk as the end would, and data it kept
     // from being read reads as zeros: results after one are not the image's.
-    [[nodiscard]] ReadError GetReadError() const;
+    [[nodiscard]] std::error_code GetReadError() const;
 
-    // Makes disk `index` (0-based) the selected one. False when no image is
-    // open or the index is out of range; an open reader's earlier selection
-    // is dropped in either case.
+    // Selects disk `index` (0-based), dropping an open reader's earlier one;
+    // false when no image is open or the index is out of range.
     bool SelectDisk(int index);
 
-    // The selected disk's name (at most 16 bytes, NUL-terminated; empty when
-    // none is selected, valid until the next SelectDisk) and media type byte
-    // (-1 when none is selected).
+    // The selected disk's name (up to 16 bytes and a NUL, valid until the next
+    // SelectDisk) and media type byte; empty and -1 when none is selected.
     const char* GetDiskName() const { return diskName; }
     int GetMediaType() const { return mediaType; }
 
-    // For reports on an image: the selected disk's other header fields as
-    // stored (offset -1 and size 0 when none is selected), the image's size
-    // (of a stream, as much as was taken) and where the data of the sector
-    // that ReadSector copied last begins in the image file.
+    // For reports: the selected disk's other header fields as stored (offset
+    // -1 and size 0 when none is selected), the image's size (of a stream,
+    // what was taken) and where the data ReadSector copied last begins in it.
     std::int64_t GetDiskOffset() const { return diskOffset; }
     std::uint32_t GetDiskSize() const { return static_cast<std::uint32_t>(diskSize); }
     int GetWriteProtect() const { return writeProtect; }
@@ -110,20 +99,18 @@ class D88Reader {
         lastSector = last;
     }
 
-    // Lists the sector IDs of track `track` into `ids`, as many as fit, and
-    // returns the bytes stored, four per ID; 0 when the track cannot be
-    // reached.
+    // Lists the sector IDs of track `track` into `ids`, as many as fit; returns
+    // the bytes stored, four per ID (0 when the track cannot be reached).
     [[nodiscard]] int ReadTrackIds(int track, std::span<SectorId> ids);
 
     // The same walk, storing whole headers; returns how many. A header cut
     // short by the end of the image ends it; data may still run past the end.
     [[nodiscard]] int ReadTrackHeaders(int track, std::span<SectorHeader> headers);
 
-    // Copies the data of the first sector on track `track` whose ID is
-    // exactly (c, h, r, n) into `dest`, as much as fits, and returns the
-    // data size lowered to the size of `dest`; 0 when the track cannot be
-    // reached or no sector matches. Bytes past the end of the image read as
-    // zeros.
+    // Copies the data of the first sector on track `track` whose ID is exactly
+    // (c, h, r, n) into `dest`, as much as fits, and returns its size lowered
+    // to `dest`'s; 0 when the track cannot be reached or no sector matches.
+    // Bytes past the end of the image read as zeros.
     [[nodiscard]] int ReadSector(int track, int c, int h, int r, int n,
                                  std::span<std::uint8_t> dest);
 
@@ -138,13 +125,11 @@ class D88Reader {
     friend struct ReaderSeam;  // the tests' way to read other sources
 
     bool OpenSource(std::unique_ptr<ImageSource> source, std::size_t ringPages);
-    // The file position of the track's first sector header, or -1 when the
-    // track cannot be reached.
-    std::int64_t TrackPosition(int track) const;
-    // Walks the track's headers as a listing does, handing each to `store`
-    // with its index, at most `room` of them; returns how many.
-    template <typename Store>
-    int WalkTrack(int track, std::size_t room, Store store);
+    // Hands at most `room` of the track's headers to `visit`, with each one's
+    // index and the walk, until it returns false; returns how many it handed
+    // (none when the track cannot be reached).
+    template <typename Visit>
+    int WalkTrack(int track, std::size_t room, Visit visit);
 
     std::unique_ptr<ImageCache> cache;  // the open image; none when closed
     std::unique_ptr<TrackMemo> trackMemo;

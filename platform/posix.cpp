@@ -1,11 +1,15 @@
+// The POSIX side of every platform header.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
+#include "console_text.h"
 #include "file.h"
+#include "page_memory.h"
 
 namespace vorbex {
 
@@ -120,6 +124,51 @@ void KeepStandardDescriptors() {
                 close(null);
             }
         }
+    }
+}
+
+bool IsTerminal(std::FILE* stream) {
+    return isatty(fileno(stream)) != 0;
+}
+
+void WriteText(std::FILE* stream, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+std::string DisplayName(const PathString& path) {
+    return path;
+}
+
+std::string ReasonText(std::error_code error) {
+    return error.message();
+}
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// A huge page must start at a multiple of its size: the mapping takes one huge
+// page more than it needs and gives back what lies outside the aligned part.
+PageMemory::PageMemory(std::size_t bytes) : size_((bytes + kHugePage - 1) / kHugePage * kHugePage) {
+    void* area = mmap(nullptr, size_ + kHugePage, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED) {
+        size_ = 0;
+        return;
+    }
+    auto* begin = static_cast<std::uint8_t*>(area);
+    const auto address = reinterpret_cast<std::uintptr_t>(area);
+    data_ = begin + ((kHugePage - address % kHugePage) % kHugePage);
+    if (data_ > begin) {
+        munmap(begin, static_cast<std::size_t>(data_ - begin));
+    }
+    munmap(data_ + size_, static_cast<std::size_t>(begin + size_ + kHugePage - (data_ + size_)));
+#ifdef MADV_HUGEPAGE
+    madvise(data_, size_, MADV_HUGEPAGE);
+#endif
+}
+
+PageMemory::~PageMemory() {
+    if (data_ != nullptr) {
+        munmap(data_, size_);
     }
 }
 

@@ -1,12 +1,16 @@
+// The Windows side of every platform header.
 #include <io.h>
 #include <process.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "console_text.h"
 #include "file.h"
+#include "page_memory.h"
 
 namespace vorbex {
 
@@ -20,16 +24,12 @@ HANDLE Handle(std::intptr_t handle) {
     return reinterpret_cast<HANDLE>(handle);
 }
 
-bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
-
 // A path whose full form does not fit MAX_PATH becomes that full form behind
 // \\?\, which the system takes at any length; shorter ones stay as they are,
 // with the classic handling of `/`, `.`, `..` and trailing dots and spaces.
 std::wstring LongPath(const std::wstring& path) {
-    if (StartsWith(path, L"\\\\?\\") || StartsWith(path, L"\\\\.\\") ||
-        StartsWith(path, L"\\??\\")) {
+    if (path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\") ||
+        path.starts_with(L"\\??\\")) {
         return path;
     }
     const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
@@ -39,7 +39,7 @@ std::wstring LongPath(const std::wstring& path) {
         return path;
     }
     full.resize(written);
-    return StartsWith(full, L"\\\\") ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
+    return full.starts_with(L"\\\\") ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
 }
 
 // Calls `transfer(done, chunk, &moved)`, which moves up to `chunk` bytes (at
@@ -65,6 +65,24 @@ ReadResult Repeat(std::size_t size, Transfer transfer) {
         result.count += moved;
     }
     return result;
+}
+
+// `text` in code page `codePage` as UTF-16; anything not valid there
+// becomes U+FFFD.
+std::wstring Widen(std::string_view text, UINT codePage) {
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                            static_cast<int>(wide.size()))));
+    return wide;
+}
+
+std::string Utf8(std::wstring_view wide) {
+    std::string text(3 * wide.size(), '\0');
+    text.resize(static_cast<std::size_t>(
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
+                            static_cast<int>(text.size()), nullptr, nullptr)));
+    return text;
 }
 
 }  // namespace
@@ -158,6 +176,44 @@ long ProcessId() {
 void KeepStandardDescriptors() {
     // Windows gives a new file a handle of its own, never a standard one the
     // caller left unset, so there is nothing to fill.
+}
+
+bool IsTerminal(std::FILE* stream) {
+    return _isatty(_fileno(stream)) != 0;
+}
+
+void WriteText(std::FILE* stream, std::string_view text) {
+    HANDLE console = GetStdHandle(stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (!GetConsoleMode(console, &mode)) {
+        std::fwrite(text.data(), 1, text.size(), stream);
+        return;
+    }
+    const std::wstring wide = Widen(text, CP_UTF8);
+    std::fflush(stream);
+    DWORD written = 0;
+    WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+}
+
+std::string DisplayName(const PathString& path) {
+    return Utf8(path);
+}
+
+// The C library's and the system's words come in the ANSI code page.
+std::string ReasonText(std::error_code error) {
+    return Utf8(Widen(error.message(), CP_ACP));
+}
+
+// Committed pages read as zeros and take memory only once touched.
+PageMemory::PageMemory(std::size_t bytes)
+    : data_(static_cast<std::uint8_t*>(
+          VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE))),
+      size_(bytes) {}
+
+PageMemory::~PageMemory() {
+    if (data_ != nullptr) {
+        VirtualFree(data_, 0, MEM_RELEASE);
+    }
 }
 
 }  // namespace vorbex
