@@ -3,10 +3,14 @@
 // twice (tests/CMakeLists.txt), in a Japanese locale, code page 932, and in
 // an English one, 1252. A program that passed a name through the ANSI code
 // page would lose characters in one or the other, or open the look-alike
-// that Windows' best-fit conversion makes of the name.
+// that Windows' best-fit conversion makes of the name. Then the version and
+// the manifest that vorbex.exe carries, read with the system's own calls.
 #include <gtest/gtest.h>
 #include <windows.h>
+// winver.h after windows.h, which it needs.
+#include <winver.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -281,6 +285,99 @@ TEST_F(WindowsNames, MessageNamesAPipeInUtf8) {
     EXPECT_EQ(run.err, "vorbex: cannot read " + Utf8(name) +
                            ": a pipe or device is read only up to its first 256 MiB\r\n");
     EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
+// `xml` without its comments.
+std::string Uncommented(std::string xml) {
+    for (std::size_t at; (at = xml.find("<!--")) != std::string::npos;) {
+        xml.erase(at, xml.find("-->", at) + 3 - at);
+    }
+    return xml;
+}
+
+// The start tags named `name` in `xml`.
+std::vector<std::string> StartTags(const std::string& xml, const std::string& name) {
+    std::vector<std::string> tags;
+    for (std::size_t at = 0; (at = xml.find("<" + name, at)) != std::string::npos; ++at) {
+        const char next = xml[at + 1 + name.size()];
+        if (next == ' ' || next == '>' || next == '/') {
+            tags.push_back(xml.substr(at, xml.find('>', at) + 1 - at));
+        }
+    }
+    return tags;
+}
+
+// What Windows shows of vorbex.exe (the Details tab of its properties), and
+// the manifest it runs with.
+TEST(WindowsProgram, CarriesItsVersionAndManifest) {
+    const std::wstring exe = fs::absolute(testing::VorbexCommand()[0]).wstring();
+    DWORD ignored = 0;
+    std::vector<char> info(GetFileVersionInfoSizeW(exe.c_str(), &ignored));
+    ASSERT_FALSE(info.empty()) << "no version resource";
+    ASSERT_TRUE(GetFileVersionInfoW(exe.c_str(), 0, static_cast<DWORD>(info.size()), info.data()));
+    const auto value = [&](const std::wstring& path) {
+        void* found = nullptr;
+        UINT length = 0;
+        return VerQueryValueW(info.data(), path.c_str(), &found, &length) ? found : nullptr;
+    };
+    const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value(L"\\"));
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    const auto quad = [](DWORD high, DWORD low) {
+        return std::to_string(high >> 16) + "." + std::to_string(high & 0xFFFF) + "." +
+               std::to_string(low >> 16) + "." + std::to_string(low & 0xFFFF);
+    };
+    EXPECT_EQ(quad(fixed->dwFileVersionMS, fixed->dwFileVersionLS), VORBEX_VERSION ".0");
+    EXPECT_EQ(quad(fixed->dwProductVersionMS, fixed->dwProductVersionLS), VORBEX_VERSION ".0");
+    EXPECT_EQ(fixed->dwFileType, DWORD{VFT_APP});
+    // US English in UTF-16, the block the strings are in.
+    const auto* translation = static_cast<const WORD*>(value(L"\\VarFileInfo\\Translation"));
+    ASSERT_NE(translation, nullptr);
+    EXPECT_EQ(translation[0], 0x0409);
+    EXPECT_EQ(translation[1], 1200);
+    const auto text = [&](const wchar_t* key) {
+        const auto* found =
+            static_cast<const wchar_t*>(value(std::wstring(L"\\StringFileInfo\\040904B0\\") + key));
+        return found ? Utf8(fs::path(found).u8string()) : std::string();
+    };
+    EXPECT_EQ(text(L"FileVersion"), VORBEX_VERSION);
+    EXPECT_EQ(text(L"ProductVersion"), VORBEX_VERSION);
+    EXPECT_EQ(text(L"ProductName"), "vorbex");
+    EXPECT_EQ(text(L"OriginalFilename"), "vorbex.exe");
+    EXPECT_EQ(text(L"LegalCopyright"), "Copyright (c) 2026 The vorbex authors");
+    EXPECT_NE(text(L"FileDescription"), "");
+
+    const HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    // Type 24 is RT_MANIFEST; id 1 the program's own.
+    const HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    const HGLOBAL loaded = resource ? LoadResource(module, resource) : nullptr;
+    const std::string manifest =
+        loaded ? Uncommented(std::string(static_cast<const char*>(LockResource(loaded)),
+                                         SizeofResource(module, resource)))
+               : "";
+    FreeLibrary(module);
+    ASSERT_NE(manifest, "") << "no manifest";
+    const auto has = [&](const std::string& name, const std::string& attribute) {
+        const std::vector<std::string> tags = StartTags(manifest, name);
+        return std::any_of(tags.begin(), tags.end(), [&](const std::string& tag) {
+            return tag.find(attribute) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(has("assembly", "xmlns=\"urn:schemas-microsoft-com:asm.v1\"")) << manifest;
+    // It runs with the rights of whoever starts it, and never asks for more.
+    EXPECT_TRUE(has("trustInfo", "xmlns=\"urn:schemas-microsoft-com:asm.v3\""));
+    EXPECT_TRUE(has("requestedExecutionLevel", "level=\"asInvoker\""));
+    EXPECT_EQ(StartTags(manifest, "requestedExecutionLevel").size(), 1u);
+    // Windows 10 and 11.
+    EXPECT_TRUE(has("compatibility", "xmlns=\"urn:schemas-microsoft-com:compatibility.v1\""));
+    EXPECT_TRUE(has("supportedOS", "Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\""));
+    const std::string longPaths =
+        "<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true"
+        "</longPathAware>";
+    EXPECT_NE(manifest.find(longPaths), std::string::npos);
+    // The arguments come as UTF-16: the ANSI code page stays the user's.
+    EXPECT_TRUE(StartTags(manifest, "activeCodePage").empty());
 }
 
 }  // namespace
