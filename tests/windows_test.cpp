@@ -235,12 +235,13 @@ TEST_F(WindowsNames, DropTargetTakesEveryImageAtOnce) {
             EXPECT_EQ(run.out, expected);
             EXPECT_EQ(Tree(images_), tree);
             for (const Name& name : names) {
-                for (const auto& [file, bytes] : plain.files) {
-                    EXPECT_TRUE(testing::ReadBytes(
-                                    images_ / fs::path(name.name).replace_extension() / file) ==
-                                bytes)
-                        << Utf8(name.name) << ": " << file;
-                }
+                const fs::path folder = images_ / fs::path(name.name).replace_extension();
+                const auto same = [&](const auto& file) {
+                    const fs::path path = folder / file.first;
+                    return fs::exists(path) && testing::ReadBytes(path) == file.second;
+                };
+                EXPECT_TRUE(std::all_of(plain.files.begin(), plain.files.end(), same))
+                    << "not the image's files in " << Utf8(folder.u8string());
             }
         } else {
             EXPECT_NE(run.out.find("shell:sendto"), std::string::npos) << run.out;
