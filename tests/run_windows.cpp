@@ -95,13 +95,14 @@ StartedRun::StartedRun(const std::vector<std::string>& args, const fs::path& cwd
     PROCESS_INFORMATION started{};
     const BOOL ok = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                    cwd.c_str(), &startup, &started);
+    const DWORD error = ok ? 0 : GetLastError();
     if (input_ == nullptr) {
         CloseHandle(startup.hStdInput);
     }
     CloseHandle(startup.hStdOutput);
     CloseHandle(startup.hStdError);
     if (!ok) {
-        throw std::runtime_error("cannot start " + tool[0]);
+        throw std::runtime_error("cannot start " + tool[0] + ": error " + std::to_string(error));
     }
     CloseHandle(started.hThread);
     process_ = started.hProcess;
