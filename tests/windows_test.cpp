@@ -15,9 +15,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <span>
 #include <thread>
 
-#include "sample_layouts.h"
+#include "d88_builder.h"
 #include "test_support.h"
 
 namespace vorbex {
@@ -68,6 +69,28 @@ std::set<std::u8string> Tree(const fs::path& dir) {
     return tree;
 }
 
+// Two disks of one embedded file each, the files different: with its disks
+// the other way round the image gives other files. Few files, as wine makes
+// each of them slowly.
+testing::Bytes TwoDisks(bool swapped) {
+    std::vector<imagemaker::Disk> disks(2);
+    for (std::size_t d = 0; d < disks.size(); ++d) {
+        // One 1024-byte sector on the first track scanned: the header that
+        // starts a file, a fill of the disk's own, the zeros that end it.
+        disks[d].tracks[5] =
+            imagemaker::MakeTrack(5, 3, {1}, [&](std::uint8_t, testing::Bytes& data) {
+                std::fill(data.begin(), data.end() - 3, static_cast<std::uint8_t>(0xA0 + d));
+                const std::uint8_t header[] = {0x10, 0, 0x20, 0, 0x30, 0,
+                                               0x40, 0, 0x50, 0, 0x60, 0};
+                std::copy(std::begin(header), std::end(header), data.begin());
+            });
+    }
+    if (swapped) {
+        std::swap(disks[0], disks[1]);
+    }
+    return imagemaker::BuildImage(disks);
+}
+
 struct Outcome {
     RunResult run;
     Files files;
@@ -112,9 +135,8 @@ class WindowsNames : public ::testing::Test {
         }
     }
 
-    // The sample under every name, and the sample with its two disks the
-    // other way round (as many files, each different) under each look-alike.
-    // The first name is plain ASCII.
+    // The image under every name, and the image with its two disks the
+    // other way round under each look-alike. The first name is plain ASCII.
     std::vector<Name> MakeImages() {
         std::vector<Name> names = {
             {u8"plain.d88", {}},
@@ -131,15 +153,11 @@ class WindowsNames : public ::testing::Test {
             {LongName(u8"folder_" + std::u8string(60, u8'x'), u8"long-image.d88"), {}},
             {LongName(u8"データ_フォルダ_🐉_" + std::u8string(40, u8'y'), u8"ドラゴン.d88"), {}},
         };
-        const testing::Bytes sample = *imagemaker::MakeLayout("sample");
-        const std::size_t first =
-            sample[28] | sample[29] << 8 | sample[30] << 16 | std::size_t{sample[31]} << 24;
-        testing::Bytes swapped(sample.begin() + static_cast<std::ptrdiff_t>(first), sample.end());
-        swapped.insert(swapped.end(), sample.begin(),
-                       sample.begin() + static_cast<std::ptrdiff_t>(first));
+        const testing::Bytes image = TwoDisks(false);
+        const testing::Bytes swapped = TwoDisks(true);
         for (const Name& name : names) {
             fs::create_directories((images_ / name.name).parent_path());
-            testing::WriteBytes(images_ / name.name, sample);
+            testing::WriteBytes(images_ / name.name, image);
             if (!name.lookAlike.empty()) {
                 testing::WriteBytes(images_ / name.lookAlike, swapped);
             }
@@ -173,8 +191,8 @@ TEST_F(WindowsNames, EveryNameOpensItsImageNotALookAlike) {
     const std::vector<Name> names = MakeImages();
     const Outcome plain = Extract(names[0].name);
     ASSERT_EQ(plain.run.exitCode, 0) << plain.run.err;
-    ASSERT_FALSE(plain.files.empty());
-    for (const Name& name : names) {
+    ASSERT_EQ(plain.files.size(), 2u) << "one file from each disk";
+    for (const Name& name : std::span(names).subspan(1)) {
         SCOPED_TRACE(Utf8(name.name));
         const Outcome got = Extract(name.name);
         EXPECT_EQ(got.run.exitCode, 0);
