@@ -100,22 +100,21 @@ class WindowsNames : public ::testing::Test {
   protected:
     void SetUp() override {
         const char* locale = std::getenv("LC_ALL");
-        const std::string_view name = locale ? locale : "";
+        const std::string name = locale ? locale : "unset";
         const UINT expected = name.starts_with("ja_JP")   ? 932
                               : name.starts_with("en_US") ? 1252
                                                           : 0;
-        if (expected == 0) {
-            GTEST_SKIP() << "run with LC_ALL=ja_JP.UTF-8 or en_US.UTF-8, as CTest runs these";
-        }
         // wine takes the code page from the locale's name alone, but makes
         // files with names outside ASCII only where the system has the locale.
         std::string problem;
-        if (GetACP() != expected) {
-            problem = "LC_ALL=" + std::string(name) + " gives code page " +
-                      std::to_string(GetACP()) + ", not " + std::to_string(expected);
+        if (expected == 0) {
+            problem = "LC_ALL is " + name + ": CTest runs these with ja_JP.UTF-8 and en_US.UTF-8";
+        } else if (GetACP() != expected) {
+            problem = "LC_ALL=" + name + " gives code page " + std::to_string(GetACP()) + ", not " +
+                      std::to_string(expected);
         } else if (!std::ofstream(root_.path() / u8"ドラゴン é")) {
-            problem = "no file can be named outside ASCII: the system lacks the locale " +
-                      std::string(name) + " (localedef makes it)";
+            problem = "no file can be named outside ASCII: the system lacks the locale " + name +
+                      " (localedef makes it)";
         }
         if (!problem.empty()) {
             if (std::getenv("CI") != nullptr) {
