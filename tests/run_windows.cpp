@@ -1,5 +1,6 @@
 // Starting the tool on Windows: CreateProcessW, with standard input on NUL
-// and standard output and error in files, as test_support.cpp does on POSIX.
+// (or a pipe holding RunOptions::input) and standard output and error in
+// files, as test_support.cpp does on POSIX.
 #include <windows.h>
 
 #include <stdexcept>
@@ -73,17 +74,35 @@ StartedRun::StartedRun(const std::vector<std::string>& args, const fs::path& cwd
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = OpenForChild(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    if (options.input) {
+        // A pipe that holds the text and ends there: the test keeps the read
+        // end to take back what the program did not read.
+        HANDLE writeEnd = nullptr;
+        DWORD written = 0;
+        if (!CreatePipe(&startup.hStdInput, &writeEnd, nullptr, 0) ||
+            !SetHandleInformation(startup.hStdInput, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT) ||
+            !WriteFile(writeEnd, options.input->data(), static_cast<DWORD>(options.input->size()),
+                       &written, nullptr) ||
+            !CloseHandle(writeEnd)) {
+            throw std::runtime_error("cannot give the tool its standard input");
+        }
+        input_ = startup.hStdInput;
+    } else {
+        startup.hStdInput = OpenForChild(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    }
     startup.hStdOutput = OpenForChild(outPath_.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
     startup.hStdError = OpenForChild(errPath_.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
     PROCESS_INFORMATION started{};
     const BOOL ok = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                    cwd.c_str(), &startup, &started);
-    CloseHandle(startup.hStdInput);
+    const DWORD error = ok ? 0 : GetLastError();
+    if (input_ == nullptr) {
+        CloseHandle(startup.hStdInput);
+    }
     CloseHandle(startup.hStdOutput);
     CloseHandle(startup.hStdError);
     if (!ok) {
-        throw std::runtime_error("cannot start " + tool[0]);
+        throw std::runtime_error("cannot start " + tool[0] + ": error " + std::to_string(error));
     }
     CloseHandle(started.hThread);
     process_ = started.hProcess;
@@ -95,6 +114,9 @@ StartedRun::~StartedRun() {
         TerminateProcess(process_, 1);
         WaitForSingleObject(process_, INFINITE);
         CloseHandle(process_);
+    }
+    if (input_ != nullptr) {
+        CloseHandle(input_);
     }
 }
 
@@ -113,6 +135,16 @@ RunResult StartedRun::Wait() {
         result.out = ReadText(outPath_);
     }
     result.err = ReadText(errPath_);
+    if (input_ != nullptr) {
+        // The write end is closed, so the read fails once the pipe is empty.
+        char rest[256];
+        DWORD count = 0;
+        while (ReadFile(input_, rest, sizeof rest, &count, nullptr) && count > 0) {
+            result.unread.append(rest, count);
+        }
+        CloseHandle(input_);
+        input_ = nullptr;
+    }
     return result;
 }
 

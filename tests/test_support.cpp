@@ -137,6 +137,9 @@ StartedRun::StartedRun(const std::vector<std::string>& args, const fs::path& cwd
     : outPath_(options.stdoutPath ? fs::path(*options.stdoutPath) : capture_.path() / "stdout"),
       errPath_(capture_.path() / "stderr"),
       captureOut_(!options.stdoutPath) {
+    if (options.input) {
+        throw std::logic_error("text on standard input is given on Windows only");
+    }
     std::vector<std::string> command = options.wrapper;
     const std::vector<std::string>& emulator = EmulatorCommand();
     command.insert(command.end(), emulator.begin(), emulator.end());

@@ -44,9 +44,10 @@ std::string Sha256Hex(const Bytes& bytes);
 std::map<std::string, Bytes> ListFiles(const std::filesystem::path& dir);
 
 struct RunResult {
-    int exitCode = -1;  // the exit code, or 128 + the signal that ended it
-    std::string out;    // standard output, unless redirected
-    std::string err;    // standard error
+    int exitCode = -1;   // the exit code, or 128 + the signal that ended it
+    std::string out;     // standard output, unless redirected
+    std::string err;     // standard error
+    std::string unread;  // what the program left unread of RunOptions::input
 };
 
 // A child's command line is: the wrapper, the emulator in a cross build,
@@ -63,6 +64,9 @@ struct RunOptions {
     std::vector<std::string> wrapper;
     // The program and its first words, instead of VorbexCommand().
     std::vector<std::string> command;
+    // Standard input holds this text, a few bytes at most, instead of being
+    // empty. Windows only, where a program may read standard input for a key.
+    std::optional<std::string> input;
 };
 
 // The command that runs the tool: $VORBEX_COMMAND split at spaces when set
@@ -104,6 +108,7 @@ class StartedRun {
     int pid_ = -1;
 #ifdef _WIN32
     void* process_ = nullptr;  // the process's handle
+    void* input_ = nullptr;    // the read end of the pipe on its standard input
 #endif
 };
 
