@@ -21,7 +21,6 @@
 #include "image_buffer.h"
 #include "image_cache.h"
 #include "load_disk.h"
-#include "messages.h"
 #include "sample_layouts.h"
 #include "test_support.h"
 #include "vorbex/d88_reader.h"
@@ -336,8 +335,12 @@ TEST_F(Sweep, TheCommandWritesWhatTheSweepWorksOut) {
         std::map<std::string, Bytes> files;
         std::string names;
         for (std::size_t i = 0; i < expected.size(); ++i) {
-            files[OutputName(static_cast<std::int32_t>(i))] = expected[i];
-            names += OutputName(static_cast<std::int32_t>(i)) + testing::LineEnd();
+            // The names written out here, not taken from the code under test.
+            const std::string digits = std::to_string(i);
+            const std::string name =
+                "ZT" + std::string(3 - std::min<std::size_t>(3, digits.size()), '0') + digits;
+            files[name] = expected[i];
+            names += name + testing::LineEnd();
         }
         EXPECT_EQ(run.out, names) << c.label;
         EXPECT_EQ(testing::ListFiles(out), files) << c.label << ": other files, or a temporary one";
