@@ -3,6 +3,7 @@
 // files, as test_support.cpp does on POSIX.
 #include <windows.h>
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "test_support.h"
@@ -92,10 +93,20 @@ StartedRun::StartedRun(const std::vector<std::string>& args, const fs::path& cwd
     }
     startup.hStdOutput = OpenForChild(outPath_.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
     startup.hStdError = OpenForChild(errPath_.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
+    // Under wine a start fails now and then with ERROR_INTERNAL_ERROR, wine's
+    // answer when the new process ends before it reports itself started, and
+    // the same start then succeeds: only that failure is tried again.
     PROCESS_INFORMATION started{};
-    const BOOL ok = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                   cwd.c_str(), &startup, &started);
-    const DWORD error = ok ? 0 : GetLastError();
+    BOOL ok = FALSE;
+    DWORD error = ERROR_INTERNAL_ERROR;
+    for (int attempt = 0; !ok && error == ERROR_INTERNAL_ERROR && attempt < 3; ++attempt) {
+        ok = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, cwd.c_str(),
+                            &startup, &started);
+        error = ok ? 0 : GetLastError();
+        if (error == ERROR_INTERNAL_ERROR) {
+            std::fprintf(stderr, "note: %s did not start (error 1359)\n", tool[0].c_str());
+        }
+    }
     if (input_ == nullptr) {
         CloseHandle(startup.hStdInput);
     }
