@@ -21,7 +21,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -499,7 +498,14 @@ TEST_F(OutputFaults, ClosedStandardDescriptorsTakeNoFile) {
         if (line.find("\"/dev/fd/9\"") != std::string::npos ||
             line.find("\".vorbex-ZT") != std::string::npos) {
             ++opened;
-            EXPECT_FALSE(std::regex_search(line, std::regex(R"(\) += [012]$)"))) << line;
+            // The descriptor ends the line, after padding: "openat(...)    = 3".
+            const std::size_t equals = line.rfind(" = ");
+            const std::size_t call =
+                equals == std::string::npos ? equals : line.find_last_not_of(' ', equals);
+            const std::string got = call != std::string::npos && line[call] == ')'
+                                        ? line.substr(equals + 3)
+                                        : std::string();
+            EXPECT_TRUE(got != "0" && got != "1" && got != "2") << line;
         }
     }
     EXPECT_GT(opened, 90u);

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <iostream>
-#include <regex>
 
 #include "d88_builder.h"
 #include "image_buffer.h"
@@ -25,17 +24,42 @@ using testing::Bytes;
 // name, length and digest of a file, as "ZT000 3072 ab12...".
 using Listing = std::vector<std::string>;
 
+// The values of `keys`, in their order, in each file of a JSON report, as
+// written (strings without their quotes). Files are the objects that start
+// with their name; a disk's starts with its index.
+std::vector<std::vector<std::string>> FileFields(const std::string& json,
+                                                 const std::vector<std::string>& keys) {
+    std::vector<std::vector<std::string>> files;
+    for (std::size_t at = json.find("{\"name\":"); at != std::string::npos;
+         at = json.find("{\"name\":", at)) {
+        std::vector<std::string>& values = files.emplace_back();
+        for (const std::string& key : keys) {
+            at = json.find('"' + key + "\":", at);
+            if (at == std::string::npos) {
+                ADD_FAILURE() << "a file without \"" << key << "\" in " << json;
+                return files;
+            }
+            at += key.size() + 3;
+            const std::size_t end = json.find_first_of(",}", at);
+            std::string value = json.substr(at, end - at);
+            if (value.size() >= 2 && value.front() == '"') {
+                value = value.substr(1, value.size() - 2);
+            }
+            values.push_back(value);
+            at = end;
+        }
+    }
+    return files;
+}
+
 // The files of each image's JSON line, in the order listed.
 std::vector<Listing> FromReport(const std::string& jsonLines) {
-    static const std::regex file(
-        R"re("name":"(ZT[0-9]+)","disk":[0-9]+,"block":[0-9]+,"blocks":[0-9]+,"length":([0-9]+),"sha256":"([0-9a-f]{64})")re");
     std::vector<Listing> images;
     std::istringstream in(jsonLines);
     for (std::string line; std::getline(in, line);) {
         Listing& listing = images.emplace_back();
-        for (auto it = std::sregex_iterator(line.begin(), line.end(), file);
-             it != std::sregex_iterator(); ++it) {
-            listing.push_back((*it)[1].str() + " " + (*it)[2].str() + " " + (*it)[3].str());
+        for (const auto& file : FileFields(line, {"name", "length", "sha256"})) {
+            listing.push_back(file[0] + " " + file[1] + " " + file[2]);
         }
     }
     return images;
@@ -174,16 +198,14 @@ struct Listed {
 };
 
 std::vector<Listed> ListedFiles(const std::string& json) {
-    static const std::regex file(
-        R"re("name":"(ZT[0-9]+)","disk":([0-9]+),"block":([0-9]+),[^{]*"leftover":(true|false),"from":\{"track":([0-9]+),"c":([0-9]+),"h":([0-9]+),"r":([0-9]+),"n":([0-9]+),"sector_offset":([0-9]+),"image_offset":([0-9]+)\})re");
     std::vector<Listed> files;
-    for (auto it = std::sregex_iterator(json.begin(), json.end(), file);
-         it != std::sregex_iterator(); ++it) {
+    for (const auto& file : FileFields(json, {"name", "disk", "block", "leftover", "track", "c",
+                                              "h", "r", "n", "sector_offset", "image_offset"})) {
         const auto n = [&](std::size_t i) {
-            return static_cast<std::size_t>(std::stoull((*it)[i].str()));
+            return static_cast<std::size_t>(std::stoull(file[i]));
         };
-        files.push_back({(*it)[1].str(), n(2), n(3), n(5), n(6), n(7), n(8), n(9), n(10), n(11),
-                         (*it)[4].str() == "true"});
+        files.push_back(
+            {file[0], n(1), n(2), n(4), n(5), n(6), n(7), n(8), n(9), n(10), file[3] == "true"});
     }
     return files;
 }
