@@ -14,7 +14,7 @@ namespace vorbex {
 namespace {
 
 using Digest = std::array<std::uint8_t, 32>;
-using Bytes = std::span<const std::uint8_t>;
+using ByteSpan = std::span<const std::uint8_t>;
 
 std::string Hex(const Digest& digest) {
     std::string text;
@@ -42,7 +42,7 @@ const std::vector<std::pair<std::string, std::string>> kExamples = {
 template <typename Hash>
 void ExpectExamples(Hash hash) {
     for (const auto& [message, digest] : kExamples) {
-        const Bytes bytes(reinterpret_cast<const std::uint8_t*>(message.data()), message.size());
+        const ByteSpan bytes(reinterpret_cast<const std::uint8_t*>(message.data()), message.size());
         EXPECT_EQ(Hex(hash(bytes)), digest) << message.size() << " bytes";
     }
 }
@@ -75,7 +75,7 @@ TEST(Sha256, AcceleratedGivesThePublishedDigests) {
     if (!AcceleratedRuns()) {
         GTEST_SKIP() << "no SHA extensions in this build or on this CPU";
     }
-    ExpectExamples([](Bytes data) {
+    ExpectExamples([](ByteSpan data) {
         Digest digest{};
         EXPECT_TRUE(Sha256Accelerated(data, digest));
         return digest;
@@ -92,7 +92,7 @@ TEST(Sha256, BothImplementationsAgreeOnEveryLengthUpTo300) {
     }
     for (std::size_t length = 0; length <= 300; ++length) {
         // From offset 1, so that no load can rely on alignment.
-        const Bytes data = Bytes(pattern).subspan(1, length);
+        const ByteSpan data = ByteSpan(pattern).subspan(1, length);
         Digest accelerated{};
         ASSERT_TRUE(Sha256Accelerated(data, accelerated));
         EXPECT_EQ(Hex(accelerated), Hex(Sha256Portable(data))) << length << " bytes";

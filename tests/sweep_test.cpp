@@ -32,7 +32,7 @@ using testing::Bytes;
 
 constexpr std::size_t kDiskHeaderSize = 0x2B0;
 constexpr std::size_t kSectorHeaderSize = 16;
-constexpr std::size_t kBlock = 1024;
+constexpr std::size_t kSweepBlock = 1024;
 
 std::uint32_t Le32(const Bytes& bytes, std::size_t at) {
     return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
@@ -175,7 +175,7 @@ class Sweep : public ::testing::Test {
     static std::optional<std::string> Problem(const Outcome& got, Expect expect) {
         for (std::size_t i = 0; i < got.size(); ++i) {
             const std::size_t size = got[i].size();
-            if (size == 0 || size % kBlock != 0 || size > 12 * kBlock) {
+            if (size == 0 || size % kSweepBlock != 0 || size > 12 * kSweepBlock) {
                 return "file " + std::to_string(i) + " has " + std::to_string(size) + " bytes";
             }
         }
