@@ -8,12 +8,14 @@
 //
 // Runs as root in CI, so faults come from limits, devices and folders, never
 // from permission bits.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -43,6 +45,94 @@ struct Outcome {
 std::string Line(const std::string& text) {
     return text + testing::LineEnd();
 }
+
+class OutputFaults : public ::testing::Test {
+  protected:
+    Outcome Run(const Bytes& image, const fs::path& dir, const testing::RunOptions& options = {}) {
+        const fs::path path = images_.path() / "image.d88";
+        testing::WriteBytes(path, image);
+        testing::RunResult run = testing::RunVorbex({path.string()}, dir, options);
+        return {std::move(run), testing::ListFiles(dir)};
+    }
+    Outcome Clean(const Bytes& image) {
+        Outcome clean = Run(image, clean_.path());
+        EXPECT_EQ(clean.run.exitCode, 0);
+        EXPECT_EQ(clean.run.err, "");
+        return clean;
+    }
+    void EmptyWork() {
+        fs::remove_all(work_.path());
+        fs::create_directory(work_.path());
+    }
+    static void ExpectNoTemporaryFile(const Files& files) {
+        for (const auto& [name, bytes] : files) {
+            EXPECT_NE(name.rfind(".vorbex-", 0), 0u) << name << " left behind";
+        }
+    }
+
+    const Bytes sample_ = *imagemaker::MakeLayout("sample");
+    testing::TempDir images_{testing::FastTempParent()};
+    testing::TempDir clean_{testing::FastTempParent()};
+    testing::TempDir work_{testing::FastTempParent()};
+};
+
+TEST_F(OutputFaults, FoldersInTheWayOnBothDisks) {
+    const Outcome clean = Clean(sample_);
+    ASSERT_GT(clean.files.size(), 50u);
+    // The first name, one in the middle and the last, which the second disk
+    // gives; one folder holds a file that must survive.
+    const std::vector<std::string> blocked = {"ZT000", "ZT050",
+                                              std::prev(clean.files.end())->first};
+    for (const std::string& name : blocked) {
+        fs::create_directory(work_.path() / name);
+    }
+    testing::WriteBytes(work_.path() / "ZT050" / "inside", Bytes(3, 3));
+
+    const Outcome run = Run(sample_, work_.path());
+    EXPECT_EQ(run.run.exitCode, 1);
+    EXPECT_EQ(run.run.out, clean.run.out);
+    std::string errors;
+    Files expected = clean.files;
+    for (const std::string& name : blocked) {
+        errors += Line("vorbex: cannot write " + name + ": Is a directory");
+        EXPECT_TRUE(fs::is_directory(work_.path() / name)) << name;
+        expected[name] = Bytes{};  // how ListFiles shows a folder
+    }
+    EXPECT_EQ(run.run.err, errors);
+    EXPECT_EQ(run.files, expected);
+    EXPECT_EQ(testing::ReadBytes(work_.path() / "ZT050" / "inside"), Bytes(3, 3));
+    ExpectNoTemporaryFile(run.files);
+}
+
+TEST_F(OutputFaults, LeftoversOfEarlierRunsAreNeitherInTheWayNorTouched) {
+    const Outcome clean = Clean(sample_);
+    // A hundred of the names earlier versions used for the first file, and
+    // names of today's form that other runs left for several files.
+    Files leftovers;
+    leftovers[".vorbex-ZT000.tmp"] = Bytes(5, 0xEE);
+    for (int i = 1; i < 100; ++i) {
+        leftovers[".vorbex-ZT000." + std::to_string(i) + ".tmp"] =
+            Bytes(1, static_cast<std::uint8_t>(i));
+    }
+    for (const std::string name : {"ZT000", "ZT001", "ZT047", "ZT089"}) {
+        for (const std::string pid : {"1", "4242", "4194304"}) {
+            leftovers[".vorbex-" + name + "." + pid + "-0123456789abcdef.tmp"] = Bytes(7, 0x77);
+        }
+    }
+    for (const auto& [name, bytes] : leftovers) {
+        testing::WriteBytes(work_.path() / name, bytes);
+    }
+
+    const Outcome run = Run(sample_, work_.path());
+    EXPECT_EQ(run.run.exitCode, 0);
+    EXPECT_EQ(run.run.err, "");
+    EXPECT_EQ(run.run.out, clean.run.out);
+    Files expected = clean.files;
+    expected.insert(leftovers.begin(), leftovers.end());
+    EXPECT_EQ(run.files, expected);
+}
+
+#ifndef _WIN32
 
 // Every block of tracks 5 to 152 is a one-block file, on each of two disks:
 // 2368 names, far more than standard output's buffer holds, so a failing
@@ -201,36 +291,6 @@ std::string ReadToEnd(int fd) {
     return text;
 }
 
-class OutputFaults : public ::testing::Test {
-  protected:
-    Outcome Run(const Bytes& image, const fs::path& dir, const testing::RunOptions& options = {}) {
-        const fs::path path = images_.path() / "image.d88";
-        testing::WriteBytes(path, image);
-        testing::RunResult run = testing::RunVorbex({path.string()}, dir, options);
-        return {std::move(run), testing::ListFiles(dir)};
-    }
-    Outcome Clean(const Bytes& image) {
-        Outcome clean = Run(image, clean_.path());
-        EXPECT_EQ(clean.run.exitCode, 0);
-        EXPECT_EQ(clean.run.err, "");
-        return clean;
-    }
-    void EmptyWork() {
-        fs::remove_all(work_.path());
-        fs::create_directory(work_.path());
-    }
-    static void ExpectNoTemporaryFile(const Files& files) {
-        for (const auto& [name, bytes] : files) {
-            EXPECT_NE(name.rfind(".vorbex-", 0), 0u) << name << " left behind";
-        }
-    }
-
-    const Bytes sample_ = *imagemaker::MakeLayout("sample");
-    testing::TempDir images_{testing::FastTempParent()};
-    testing::TempDir clean_{testing::FastTempParent()};
-    testing::TempDir work_{testing::FastTempParent()};
-};
-
 TEST_F(OutputFaults, FilesPastTheSizeLimitFailAndLeaveOlderFilesAlone) {
     constexpr std::size_t kLimit = 5000;  // not a whole number of blocks
     const Outcome clean = Clean(sample_);
@@ -262,34 +322,6 @@ TEST_F(OutputFaults, FilesPastTheSizeLimitFailAndLeaveOlderFilesAlone) {
     expected[tooBig] = old;
     EXPECT_EQ(run.run.err, errors);
     EXPECT_EQ(run.files, expected);
-    ExpectNoTemporaryFile(run.files);
-}
-
-TEST_F(OutputFaults, FoldersInTheWayOnBothDisks) {
-    const Outcome clean = Clean(sample_);
-    ASSERT_GT(clean.files.size(), 50u);
-    // The first name, one in the middle and the last, which the second disk
-    // gives; one folder holds a file that must survive.
-    const std::vector<std::string> blocked = {"ZT000", "ZT050",
-                                              std::prev(clean.files.end())->first};
-    for (const std::string& name : blocked) {
-        fs::create_directory(work_.path() / name);
-    }
-    testing::WriteBytes(work_.path() / "ZT050" / "inside", Bytes(3, 3));
-
-    const Outcome run = Run(sample_, work_.path());
-    EXPECT_EQ(run.run.exitCode, 1);
-    EXPECT_EQ(run.run.out, clean.run.out);
-    std::string errors;
-    Files expected = clean.files;
-    for (const std::string& name : blocked) {
-        errors += Line("vorbex: cannot write " + name + ": Is a directory");
-        EXPECT_TRUE(fs::is_directory(work_.path() / name)) << name;
-        expected[name] = Bytes{};  // how ListFiles shows a folder
-    }
-    EXPECT_EQ(run.run.err, errors);
-    EXPECT_EQ(run.files, expected);
-    EXPECT_EQ(testing::ReadBytes(work_.path() / "ZT050" / "inside"), Bytes(3, 3));
     ExpectNoTemporaryFile(run.files);
 }
 
@@ -533,34 +565,6 @@ TEST_F(OutputFaults, FailedCloseLeavesNoFileOfThatName) {
     EXPECT_EQ(run.files, expected);
 }
 
-TEST_F(OutputFaults, LeftoversOfEarlierRunsAreNeitherInTheWayNorTouched) {
-    const Outcome clean = Clean(sample_);
-    // A hundred of the names earlier versions used for the first file, and
-    // names of today's form that other runs left for several files.
-    Files leftovers;
-    leftovers[".vorbex-ZT000.tmp"] = Bytes(5, 0xEE);
-    for (int i = 1; i < 100; ++i) {
-        leftovers[".vorbex-ZT000." + std::to_string(i) + ".tmp"] =
-            Bytes(1, static_cast<std::uint8_t>(i));
-    }
-    for (const std::string name : {"ZT000", "ZT001", "ZT047", "ZT089"}) {
-        for (const std::string pid : {"1", "4242", "4194304"}) {
-            leftovers[".vorbex-" + name + "." + pid + "-0123456789abcdef.tmp"] = Bytes(7, 0x77);
-        }
-    }
-    for (const auto& [name, bytes] : leftovers) {
-        testing::WriteBytes(work_.path() / name, bytes);
-    }
-
-    const Outcome run = Run(sample_, work_.path());
-    EXPECT_EQ(run.run.exitCode, 0);
-    EXPECT_EQ(run.run.err, "");
-    EXPECT_EQ(run.run.out, clean.run.out);
-    Files expected = clean.files;
-    expected.insert(leftovers.begin(), leftovers.end());
-    EXPECT_EQ(run.files, expected);
-}
-
 // AddressSanitizer reserves terabytes of address space at start-up, so a
 // limit on it tells nothing.
 #if defined(__SANITIZE_ADDRESS__)
@@ -619,6 +623,29 @@ TEST_F(OutputFaults, AddressSpaceLimitsEndInSuccessOrOneLineAboutMemory) {
     }
     EXPECT_GT(outOfMemory, 0) << "no limit was tight enough to matter";
 }
+
+#else
+
+// Each fault above is made with what only POSIX has: file-size and
+// address-space limits, signals, pipes, /dev/full, closed descriptors, a
+// wrapped close(2). Their names stand here so that the Windows suite lists
+// every one as skipped, with that reason.
+#define VORBEX_POSIX_ONLY(name)                                                  \
+    TEST_F(OutputFaults, name) {                                                 \
+        GTEST_SKIP() << "made with POSIX limits, signals, pipes or descriptors"; \
+    }
+VORBEX_POSIX_ONLY(FilesPastTheSizeLimitFailAndLeaveOlderFilesAlone)
+VORBEX_POSIX_ONLY(StandardOutputFullFromMidRunIsReportedOnceAfterEveryFile)
+VORBEX_POSIX_ONLY(ClosedPipeWithSigpipeIgnoredIsReportedOnceAfterEveryFile)
+VORBEX_POSIX_ONLY(ClosedPipeEndsTheRunBySignalBeforeTheFirstFile)
+VORBEX_POSIX_ONLY(SignalWhileANameWaitsLeavesExactlyTheFilesNamed)
+VORBEX_POSIX_ONLY(SignalOrNoMemoryMidFileRemovesItsTemporaryFile)
+VORBEX_POSIX_ONLY(SignalsIgnoredAtStartAreNeverCaught)
+VORBEX_POSIX_ONLY(ClosedStandardDescriptorsTakeNoFile)
+VORBEX_POSIX_ONLY(FailedCloseLeavesNoFileOfThatName)
+VORBEX_POSIX_ONLY(AddressSpaceLimitsEndInSuccessOrOneLineAboutMemory)
+
+#endif
 
 }  // namespace
 }  // namespace vorbex

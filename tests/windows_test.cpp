@@ -91,7 +91,7 @@ testing::Bytes TwoDisks(bool swapped) {
     return imagemaker::BuildImage(disks);
 }
 
-struct Outcome {
+struct Extraction {
     RunResult run;
     Files files;
 };
@@ -175,11 +175,11 @@ class WindowsNames : public ::testing::Test {
     }
 
     // vorbex.exe on the image by its name relative to a fresh folder.
-    Outcome Extract(const std::u8string& name) const {
+    Extraction Extract(const std::u8string& name) const {
         const testing::TempDir folder(root_.path());
-        Outcome outcome{testing::RunVorbex({"../images/" + Utf8(name)}, folder.path()), {}};
-        outcome.files = testing::ListFiles(folder.path());
-        return outcome;
+        Extraction extraction{testing::RunVorbex({"../images/" + Utf8(name)}, folder.path()), {}};
+        extraction.files = testing::ListFiles(folder.path());
+        return extraction;
     }
 
     testing::TempDir root_;
@@ -188,19 +188,19 @@ class WindowsNames : public ::testing::Test {
 
 TEST_F(WindowsNames, EveryNameOpensItsImageNotALookAlike) {
     const std::vector<Name> names = MakeImages();
-    const Outcome plain = Extract(names[0].name);
+    const Extraction plain = Extract(names[0].name);
     ASSERT_EQ(plain.run.exitCode, 0) << plain.run.err;
     ASSERT_EQ(plain.files.size(), 2u) << "one file from each disk";
     for (const Name& name : std::span(names).subspan(1)) {
         SCOPED_TRACE(Utf8(name.name));
-        const Outcome got = Extract(name.name);
+        const Extraction got = Extract(name.name);
         EXPECT_EQ(got.run.exitCode, 0);
         EXPECT_EQ(got.run.err, "");
         EXPECT_EQ(got.run.out, plain.run.out);
         EXPECT_TRUE(got.files == plain.files)
             << "not the files of the same image under a plain name";
         if (!name.lookAlike.empty()) {
-            const Outcome lookAlike = Extract(name.lookAlike);
+            const Extraction lookAlike = Extract(name.lookAlike);
             ASSERT_FALSE(lookAlike.files == plain.files) << "the look-alike gives the same files";
             EXPECT_FALSE(got.files == lookAlike.files) << "it opened the look-alike";
         }
@@ -212,7 +212,7 @@ TEST_F(WindowsNames, EveryNameOpensItsImageNotALookAlike) {
 // waits for a key, one byte read from standard input when it is no console.
 TEST_F(WindowsNames, DropTargetTakesEveryImageAtOnce) {
     const std::vector<Name> names = MakeImages();
-    const Outcome plain = Extract(names[0].name);
+    const Extraction plain = Extract(names[0].name);
     std::set<std::u8string> tree = Tree(images_);
     std::vector<std::string> args;
     std::string expected;
