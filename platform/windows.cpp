@@ -199,9 +199,11 @@ std::string DisplayName(const PathString& path) {
     return Utf8(path);
 }
 
-// The C library's and the system's words come in the ANSI code page.
+// The C library's and the system's words come in the ANSI code page, the
+// system's with a line end of their own, which would break the message's line.
 std::string ReasonText(std::error_code error) {
-    return Utf8(Widen(error.message(), CP_ACP));
+    std::string text = Utf8(Widen(error.message(), CP_ACP));
+    return text.erase(text.find_last_not_of("\r\n") + 1);
 }
 
 // Committed pages read as zeros and take memory only once touched.

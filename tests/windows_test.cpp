@@ -1,7 +1,7 @@
-// What only Windows has. vorbex.exe and vorbex-drop.exe on images whose
-// names no single ANSI code page holds: CTest runs the WindowsNames tests
-// twice (tests/CMakeLists.txt), in a Japanese locale, code page 932, and in
-// an English one, 1252. A program that passed a name through the ANSI code
+// What only Windows has. vorbex.exe, vorbex-inspect.exe and vorbex-drop.exe
+// on images whose names no single ANSI code page holds: CTest runs the
+// WindowsNames tests twice (tests/CMakeLists.txt), in a Japanese locale, code
+// page 932, and in an English one, 1252. A program that passed a name through the ANSI code
 // page would lose characters in one or the other, or open the look-alike
 // that Windows' best-fit conversion makes of the name. Then the version and
 // the manifest that vorbex.exe carries, read with the system's own calls.
@@ -205,6 +205,36 @@ TEST_F(WindowsNames, EveryNameOpensItsImageNotALookAlike) {
             EXPECT_FALSE(got.files == lookAlike.files) << "it opened the look-alike";
         }
     }
+}
+
+// vorbex-inspect.exe on every name at once: each image's report is the plain
+// name's under its own name, not the look-alike's, which holds other files.
+TEST_F(WindowsNames, InspectorReportsEveryNameAsItsImage) {
+    const std::vector<Name> names = MakeImages();
+    testing::RunOptions inspect;
+    inspect.command = {VORBEX_INSPECT_EXE};
+    const RunResult plain = testing::RunVorbex({Utf8(names[0].name)}, images_, inspect);
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    const std::string block = plain.out.substr(names[0].name.size());
+    std::vector<std::string> args;
+    std::string expected;
+    for (const Name& name : names) {
+        args.push_back(Utf8(name.name));
+        expected += args.back() + block;
+    }
+    const std::string count = std::to_string(names.size());
+    expected += count + " images, " + count + " with files, " + std::to_string(2 * names.size()) +
+                " files, 0 failed\r\n";
+    const RunResult run = testing::RunVorbex(args, images_, inspect);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, expected);
+    // The system's reason for a name that opens nothing ends with its line.
+    const RunResult missing = testing::RunVorbex({"missing.d88"}, images_, inspect);
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.starts_with("vorbex-inspect: cannot open missing.d88: ") &&
+                missing.err.find_first_of("\r\n") == missing.err.size() - 2)
+        << missing.err;
 }
 
 // As Explorer starts it: every image at once by its full path. Each goes into
