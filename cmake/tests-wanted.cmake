@@ -13,6 +13,9 @@ elseif(EXISTS "${VORBEX_GOOGLETEST_SOURCE_DIR}/CMakeLists.txt"
     # SYSTEM: its headers are outside the warnings, as an installed one's are.
     add_subdirectory("${VORBEX_GOOGLETEST_SOURCE_DIR}" "${PROJECT_BINARY_DIR}/googletest"
                      EXCLUDE_FROM_ALL SYSTEM)
+    # Like the tests' own code, it needs no more than -O1.
+    target_compile_options(gtest PRIVATE -O1)
+    target_compile_options(gtest_main PRIVATE -O1)
     set(GTest_FOUND TRUE)
 else()
     set(gtest_hint "on Debian: apt-get install googletest, for ${VORBEX_GOOGLETEST_SOURCE_DIR}")
