@@ -89,86 +89,98 @@ struct Random {
     }
 };
 
-// Damaged images made from the layouts: cut short, a byte of a disk or
-// sector header or of the data changed, disks swapped, one disk's size field
-// changed, disks appended.
-std::vector<std::pair<std::string, Bytes>> DamagedImages(int count) {
-    const std::vector<std::string> bases = {"sample",  "reversed",  "2hd256",
-                                            "hostile", "crossdisk", "empty"};
-    std::map<std::string, Bytes> made;
-    for (const std::string& base : bases) {
-        made[base] = *imagemaker::MakeLayout(base);
+// Damaged images made from the layouts, one at a time: cut short, a byte of
+// a disk or sector header or of the data changed, disks swapped, one disk's
+// size field changed, disks appended.
+class DamagedImages {
+  public:
+    DamagedImages() {
+        for (const std::string& base : bases_) {
+            made_[base] = *imagemaker::MakeLayout(base);
+        }
     }
-    Random random{2026};
-    std::vector<std::pair<std::string, Bytes>> images;
-    for (int i = 0; i < count; ++i) {
-        const std::string& base = bases[random.Below(bases.size())];
-        Bytes image = made[base];
+
+    std::pair<std::string, Bytes> Next() {
+        const std::string& base = bases_[random_.Below(bases_.size())];
+        Bytes image = made_[base];
         std::string label = base;
-        switch (random.Below(6)) {
+        switch (random_.Below(6)) {
             case 0:
-                image.resize(random.Below(image.size()));
+                image.resize(random_.Below(image.size()));
                 label += " cut to " + std::to_string(image.size());
                 break;
             case 1: {  // a byte of the first disk's header
-                const std::size_t at = random.Below(0x2B0);
-                image[at] = static_cast<std::uint8_t>(random.Below(256));
+                const std::size_t at = random_.Below(0x2B0);
+                image[at] = static_cast<std::uint8_t>(random_.Below(256));
                 label += " header byte " + std::to_string(at);
                 break;
             }
             case 2:  // a byte near the start of a track: its sector headers
             case 3: {
                 for (int n = 0; n < 4; ++n) {
-                    const std::size_t at = 0x2B0 + random.Below(image.size() - 0x2B0);
-                    image[at] = static_cast<std::uint8_t>(random.Below(256));
+                    const std::size_t at = 0x2B0 + random_.Below(image.size() - 0x2B0);
+                    image[at] = static_cast<std::uint8_t>(random_.Below(256));
                     label += " byte " + std::to_string(at);
                 }
                 break;
             }
             case 4: {  // the first disk's size, or a track offset
-                const std::size_t at =
-                    random.Below(2) == 0 ? 0x1C + random.Below(4) : 0x20 + random.Below(164 * 4);
-                image[at] = static_cast<std::uint8_t>(random.Below(256));
+                const std::size_t at = random_.Below(2) == 0 ? 0x1C + random_.Below(4)
+                                                             : 0x20 + random_.Below(164 * 4);
+                image[at] = static_cast<std::uint8_t>(random_.Below(256));
                 label += " table byte " + std::to_string(at);
                 break;
             }
             default: {  // more disks after it: a third one is never read
-                const Bytes& more = made[bases[random.Below(bases.size())]];
+                const Bytes& more = made_[bases_[random_.Below(bases_.size())]];
                 image.insert(image.end(), more.begin(), more.end());
                 label += " and more disks";
                 break;
             }
         }
-        images.emplace_back(label, std::move(image));
+        return {label, std::move(image)};
     }
-    return images;
-}
+
+  private:
+    const std::vector<std::string> bases_ = {"sample",  "reversed",  "2hd256",
+                                             "hostile", "crossdisk", "empty"};
+    std::map<std::string, Bytes> made_;
+    Random random_{2026};
+};
 
 TEST(Inspect, ListsExactlyTheFilesVorbexWrites) {
-    std::vector<std::pair<std::string, Bytes>> images;
+    // Each image is made when its batch comes: all at once they are some 900
+    // MB, which under qemu-user, where a spawned child is a fork, every run
+    // of vorbex would copy the page tables of.
+    std::vector<std::string> layouts;
     for (const imagemaker::Layout& layout : imagemaker::Layouts()) {
-        images.emplace_back(layout.name, *imagemaker::MakeLayout(layout.name));
+        layouts.emplace_back(layout.name);
     }
-    std::vector<std::pair<std::string, Bytes>> damaged = DamagedImages(300);
-    images.insert(images.end(), std::make_move_iterator(damaged.begin()),
-                  std::make_move_iterator(damaged.end()));
+    DamagedImages damaged;
+    const std::size_t count = layouts.size() + 300;
+    const auto image = [&](std::size_t i) {
+        return i < layouts.size() ? std::pair(layouts[i], *imagemaker::MakeLayout(layouts[i]))
+                                  : damaged.Next();
+    };
 
     // The inspector takes a batch of images in one run, as it would an archive.
     constexpr std::size_t kBatch = 20;
     std::size_t compared = 0;
     std::size_t files = 0;
-    for (std::size_t first = 0; first < images.size(); first += kBatch) {
+    for (std::size_t first = 0; first < count; first += kBatch) {
         const testing::TempDir dir(testing::FastTempParent());
         std::vector<std::string> paths;
+        std::vector<std::string> labels;
         std::vector<Listing> written;
-        for (std::size_t i = first; i < std::min(images.size(), first + kBatch); ++i) {
+        for (std::size_t i = first; i < std::min(count, first + kBatch); ++i) {
             const fs::path path = dir.path() / ("image" + std::to_string(i) + ".d88");
-            testing::WriteBytes(path, images[i].second);
-            Bytes().swap(images[i].second);  // some 900 MB in all: each goes once written
+            const auto [label, bytes] = image(i);
+            testing::WriteBytes(path, bytes);
+            labels.push_back(label);
             const fs::path out = dir.path() / ("out" + std::to_string(i));
             fs::create_directory(out);
             const testing::RunResult run = testing::RunVorbex({path.string()}, out);
-            EXPECT_EQ(run.exitCode, 0) << images[i].first << ": " << run.err;
+            EXPECT_EQ(run.exitCode, 0) << label << ": " << run.err;
             written.push_back(FromVorbex(run, out));
             fs::remove_all(out);
             paths.push_back(path.string());
@@ -181,13 +193,13 @@ TEST(Inspect, ListsExactlyTheFilesVorbexWrites) {
         const std::vector<Listing> listed = FromReport(run.out);
         ASSERT_EQ(listed.size(), written.size());
         for (std::size_t i = 0; i < written.size(); ++i) {
-            EXPECT_EQ(listed[i], written[i]) << images[first + i].first;
+            EXPECT_EQ(listed[i], written[i]) << labels[i];
             files += written[i].size();
             ++compared;
         }
     }
     std::cout << "[ inspect  ] " << compared << " images, " << files << " files compared\n";
-    EXPECT_EQ(compared, images.size());
+    EXPECT_EQ(compared, count);
 }
 
 // One file as the JSON report gives it.
