@@ -125,8 +125,8 @@ class DamagedImages {
                 break;
             }
             case 4: {  // the first disk's size, or a track offset
-                const std::size_t at = random_.Below(2) == 0 ? 0x1C + random_.Below(4)
-                                                             : 0x20 + random_.Below(164 * 4);
+                const std::size_t at =
+                    random_.Below(2) == 0 ? 0x1C + random_.Below(4) : 0x20 + random_.Below(164 * 4);
                 image[at] = static_cast<std::uint8_t>(random_.Below(256));
                 label += " table byte " + std::to_string(at);
                 break;
