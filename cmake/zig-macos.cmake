@@ -6,7 +6,9 @@
 set(CMAKE_SYSTEM_NAME Darwin)
 set(CMAKE_SYSTEM_PROCESSOR ${VORBEX_ZIG_ARCH})
 
-# One script for each tool, calling zig; the compiler's arguments name the target.
+# One script for each tool, calling zig; the compiler's arguments name the
+# target. zig's ar writes the archive's index itself: Debian's GNU ranlib
+# would spoil it for zig's linker, so none runs.
 set(CMAKE_CXX_COMPILER ${CMAKE_CURRENT_LIST_DIR}/zig/c++ -target ${VORBEX_ZIG_ARCH}-macos)
 set(CMAKE_AR ${CMAKE_CURRENT_LIST_DIR}/zig/ar CACHE FILEPATH "zig's ar")
-set(CMAKE_RANLIB ${CMAKE_CURRENT_LIST_DIR}/zig/ranlib CACHE FILEPATH "zig's ranlib")
+set(CMAKE_CXX_ARCHIVE_FINISH "")
