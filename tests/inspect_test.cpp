@@ -152,15 +152,12 @@ TEST(Inspect, ListsExactlyTheFilesVorbexWrites) {
     // Each image is made when its batch comes: all at once they are some 900
     // MB, which under qemu-user, where a spawned child is a fork, every run
     // of vorbex would copy the page tables of.
-    std::vector<std::string> layouts;
-    for (const imagemaker::Layout& layout : imagemaker::Layouts()) {
-        layouts.emplace_back(layout.name);
-    }
+    const std::vector<imagemaker::Layout>& layouts = imagemaker::Layouts();
     DamagedImages damaged;
     const std::size_t count = layouts.size() + 300;
     const auto image = [&](std::size_t i) {
-        return i < layouts.size() ? std::pair(layouts[i], *imagemaker::MakeLayout(layouts[i]))
-                                  : damaged.Next();
+        const std::string name = i < layouts.size() ? layouts[i].name : "";
+        return name.empty() ? damaged.Next() : std::pair(name, *imagemaker::MakeLayout(name));
     };
 
     // The inspector takes a batch of images in one run, as it would an archive.

@@ -1,10 +1,11 @@
 // What only Windows has. vorbex.exe, vorbex-inspect.exe and vorbex-drop.exe
 // on images whose names no single ANSI code page holds: CTest runs the
 // WindowsNames tests twice (tests/CMakeLists.txt), in a Japanese locale, code
-// page 932, and in an English one, 1252. A program that passed a name through the ANSI code
-// page would lose characters in one or the other, or open the look-alike
-// that Windows' best-fit conversion makes of the name. Then the version and
-// the manifest that vorbex.exe carries, read with the system's own calls.
+// page 932, and in an English one, 1252. A program that passed a name through
+// the ANSI code page would lose characters in one or the other, or open the
+// look-alike that Windows' best-fit conversion makes of the name. Then the
+// version and the manifest that vorbex.exe carries, read with the system's
+// own calls.
 #include <gtest/gtest.h>
 #include <windows.h>
 // winver.h after windows.h, which it needs.
