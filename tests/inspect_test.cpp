@@ -155,9 +155,11 @@ TEST(Inspect, ListsExactlyTheFilesVorbexWrites) {
     const std::vector<imagemaker::Layout>& layouts = imagemaker::Layouts();
     DamagedImages damaged;
     const std::size_t count = layouts.size() + 300;
-    const auto image = [&](std::size_t i) {
-        const std::string name = i < layouts.size() ? layouts[i].name : "";
-        return name.empty() ? damaged.Next() : std::pair(name, *imagemaker::MakeLayout(name));
+    const auto image = [&](std::size_t i) -> std::pair<std::string, Bytes> {
+        if (i >= layouts.size()) {
+            return damaged.Next();
+        }
+        return {layouts[i].name, *imagemaker::MakeLayout(layouts[i].name)};
     };
 
     // The inspector takes a batch of images in one run, as it would an archive.
